@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QTimer>
+
+#include "platform/slideshowbridge.h"
+
+// A slide bridge without an office, for the tab logic: a show of `count` slides with `steps`
+// click steps each that answers every command after `answerMs` (GotoSlide after `gotoMs`),
+// loops past its last slide, keeps the steps of a slide it is sent to again, and fails as the
+// real one does: the open fails, the office dies (lost) or ends the show itself.
+class FakeSlideBridge : public SlideShowBridge
+{
+public:
+    using SlideShowBridge::SlideShowBridge;
+
+    int count = 3;
+    int steps = 2;
+    int answerMs = 0;
+    int gotoMs = 0;
+    bool failOpen = false;
+    int slide = 0;
+    int step = 0;
+    QList<QPair<Command, int>> sent;
+    QList<QSize> sizes;
+    int pending = 0;
+
+    void open(const QString &, quintptr, const QSize &size) override
+    {
+        sizes << size;
+        QTimer::singleShot(answerMs, this, [this] {
+            if (failOpen) {
+                emit openFailed();
+                return;
+            }
+            live = true;
+            slide = 1;
+            step = 0;
+            emit opened(count, QStringList{"一", "二", "三"}.mid(0, count));
+        });
+    }
+    void startOffice() override {}
+    void send(Command command, int target = 0) override
+    {
+        if (!live)
+            return;
+        sent << qMakePair(command, target);
+        switch (command) {
+            case NextStep:
+                if (++step > steps)
+                    moveTo(slide % count + 1);
+                break;
+            case PreviousStep:
+                if (--step < 0)
+                    moveTo(slide > 1 ? slide - 1 : count);
+                break;
+            case NextSlide:
+                moveTo(slide % count + 1);
+                break;
+            case PreviousSlide:
+                moveTo(slide > 1 ? slide - 1 : count);
+                break;
+            case GotoSlide:
+                if (target != slide)
+                    moveTo(target);
+                break;
+            default:
+                break;
+        }
+        // The answer tells the slide as it is when the answer leaves.
+        ++pending;
+        QTimer::singleShot(command == GotoSlide ? gotoMs : answerMs, this, [this] {
+            --pending;
+            if (live)
+                emit slideReported(slide, true);
+        });
+    }
+    void resize(const QSize &size) override { sizes << size; }
+    void close() override { live = false; }
+    void shutdown() override { live = false; }
+    bool isBusy() const override { return pending > 0; }
+    bool isLive() const override { return live; }
+
+    // The office died.
+    void die()
+    {
+        live = false;
+        emit lost();
+    }
+    // The office ended the show itself.
+    void endShow()
+    {
+        live = false;
+        emit showEnded();
+    }
+    // The show moved by itself (a click into it, a timer, a link; 0 a hidden slide).
+    void moveBySelf(int to)
+    {
+        moveTo(to);
+        emit slideChanged(to);
+    }
+    // The commands sent, polls left out.
+    QList<int> commands() const
+    {
+        QList<int> result;
+        for (const auto &c : sent) {
+            if (c.first != Poll)
+                result << c.first;
+        }
+        return result;
+    }
+
+private:
+    void moveTo(int to)
+    {
+        slide = to;
+        step = 0;
+    }
+    bool live = false;
+};

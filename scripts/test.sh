@@ -28,7 +28,7 @@ status=0
 for dir in build build-asan; do
     echo "== tests in $dir"
     XDG_RUNTIME_DIR=$top/$dir/tmp/runtime TMPDIR=$top/$dir/tmp \
-        bash "$top/tests/support/privatetmp.sh" xvfb-run -a -s "-screen 0 1920x1080x24" \
+        bash "$top/tests/support/privatetmp.sh" bash "$top/tests/support/xvfbrun.sh" 1920x1080x24 \
         ctest --test-dir "$top/$dir" --output-on-failure -j "$(nproc)" || status=1
 done
 

@@ -193,7 +193,7 @@ void TestSlideShowDocument::liveStepsThenLoss()
     QTRY_VERIFY(!bridge->isBusy());
     QCOMPARE(bridge->commands(),
              (QList<int>{SlideShowBridge::NextStep, SlideShowBridge::GotoSlide}));
-    QCOMPARE(bridge->sent.last().second, 2);
+    QCOMPARE(bridge->orders().last().second, 2);
     QCOMPARE(bridge->slide, 2);
     QCOMPARE(doc.slidePage(), 2);
     QCOMPARE(host.pageLabel, QStringLiteral("2/3"));

@@ -110,6 +110,13 @@ X11HotKeyGrabber::X11HotKeyGrabber()
 
 X11HotKeyGrabber::~X11HotKeyGrabber()
 {
+    // A grab belongs to the connection, which outlives us: a window destroyed without its quit
+    // would keep the keys from every other program for as long as this process runs.
+    if (qGuiApp) {
+        const QList<QPair<int, int>> held = m_held;
+        for (const auto &key : held)
+            ungrab(key.first, key.second);
+    }
     if (m_symbols)
         xcb_key_symbols_free(m_symbols);
 }
@@ -147,11 +154,16 @@ HotKeyGrabber::Result X11HotKeyGrabber::grab(int modifiers, int virtualKey)
         ungrab(modifiers, virtualKey);
         return Occupied;
     }
-    return anyCode ? Grabbed : Unavailable;
+    if (!anyCode)
+        return Unavailable;
+    if (!m_held.contains(qMakePair(modifiers, virtualKey)))
+        m_held.append(qMakePair(modifiers, virtualKey));
+    return Grabbed;
 }
 
 void X11HotKeyGrabber::ungrab(int modifiers, int virtualKey)
 {
+    m_held.removeAll(qMakePair(modifiers, virtualKey));
     const xcb_keysym_t keySym = x11keys::keySymForVirtualKey(virtualKey);
     if (!m_connection || !m_symbols || keySym == 0)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <functional>
 
 // System-wide key grabs, named by the Windows MOD_* mask and virtual-key code.
@@ -35,6 +36,8 @@ private:
     struct xcb_connection_t *m_connection = nullptr;
     unsigned int m_root = 0;
     struct _XCBKeySymbols *m_symbols = nullptr;
+    // What we hold, released when we go.
+    QList<QPair<int, int>> m_held;
 };
 
 // X keyboard values for the Windows identifiers, and back (0 when there is none).

@@ -133,14 +133,22 @@ public:
         moveTo(to);
         emit slideChanged(to);
     }
-    // The commands sent, polls left out.
+    // The commands sent with their targets, polls left out: the show's own timer polls at any
+    // moment, so a poll may follow the command a test looks for.
+    QList<QPair<Command, int>> orders() const
+    {
+        QList<QPair<Command, int>> result;
+        for (const auto &c : sent) {
+            if (c.first != Poll)
+                result << c;
+        }
+        return result;
+    }
     QList<int> commands() const
     {
         QList<int> result;
-        for (const auto &c : sent) {
-            if (c.first != Poll)
-                result << c.first;
-        }
+        for (const auto &c : orders())
+            result << c.first;
         return result;
     }
 

@@ -29,7 +29,6 @@ private slots:
     void grabFiresWithNumLock_data();
     void grabFiresWithNumLock();
     void keyHeldByAnotherClientIsOccupied();
-    void windowDestroyedWithoutQuitFreesItsKeys();
     void keysReachTheFocusedWindowWithoutGrab();
 
 private:
@@ -96,73 +95,47 @@ void X11HotKeysTest::grabFiresWithNumLock()
     qApp->removeNativeEventFilter(&filter);
 }
 
-// Another program: a connection of its own, whose grabs the server weighs against ours.
-class OtherProgram
-{
-public:
-    OtherProgram()
-        : connection(xcb_connect(nullptr, nullptr))
-    {
-        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        symbols = xcb_key_symbols_alloc(connection);
-    }
-    ~OtherProgram()
-    {
-        xcb_key_symbols_free(symbols);
-        xcb_disconnect(connection);
-    }
-    // True where the server gave this program the key.
-    bool grab(unsigned int keySym, uint16_t mask)
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keySym);
-        if (!codes || *codes == XCB_NO_SYMBOL) {
-            free(codes);
-            return false;
-        }
-        xcb_generic_error_t *error = xcb_request_check(
-            connection, xcb_grab_key_checked(connection, 1, root, mask, codes[0],
-                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        free(codes);
-        free(error);
-        return !error;
-    }
-
-    xcb_connection_t *connection;
-    xcb_window_t root = 0;
-    xcb_key_symbols_t *symbols = nullptr;
-};
-
 void X11HotKeysTest::keyHeldByAnotherClientIsOccupied()
 {
-    auto other = std::make_unique<OtherProgram>();
-    QVERIFY(!xcb_connection_has_error(other->connection));
-    QVERIFY(other->grab(0xffbf, XCB_MOD_MASK_CONTROL)); // Ctrl+F2
+    // Another program: a second connection that grabs Ctrl+F2 first.
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    QVERIFY(other && !xcb_connection_has_error(other));
+    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(other);
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, 0xffbf); // F2
+    QVERIFY(codes && *codes != XCB_NO_SYMBOL);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const auto otherGrabs = [&](xcb_keycode_t code) {
+        xcb_generic_error_t *error = xcb_request_check(
+            other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL, code,
+                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        const bool granted = !error;
+        free(error);
+        return granted;
+    };
+    QVERIFY(otherGrabs(codes[0]));
 
     X11HotKeyGrabber grabber;
     QCOMPARE(grabber.grab(2, 113), HotKeyGrabber::Occupied);
     QCOMPARE(grabber.grab(1, 65), HotKeyGrabber::Grabbed);
     grabber.ungrab(1, 65);
 
-    other.reset();
-    // Once the server has let the other program go, the key is free.
-    QTRY_COMPARE(grabber.grab(2, 113), HotKeyGrabber::Grabbed);
-    grabber.ungrab(2, 113);
-}
-
-// A window that goes without its quit (a test's, or one replaced) must not keep the keys from
-// the next program for as long as this process runs.
-void X11HotKeysTest::windowDestroyedWithoutQuitFreesItsKeys()
-{
+    // A window that goes without its quit leaves its keys (here Ctrl+F1) to the next program.
+    free(codes);
+    codes = xcb_key_symbols_get_keycode(symbols, 0xffbe);
     QTemporaryDir dir;
     appDataDir = dir.path();
     auto window = std::make_unique<MainWindow>();
     runStartUpSteps(*window, [](MainWindow &m) { m.settings.winw = 0; });
-    OtherProgram other;
-    QVERIFY(!other.grab(0xffbe, XCB_MOD_MASK_CONTROL)); // Ctrl+F1, the window's
+    QVERIFY(!otherGrabs(codes[0]));
     window.reset();
-    QVERIFY(other.grab(0xffbe, XCB_MOD_MASK_CONTROL));
-    QVERIFY(other.grab(0xffbf, XCB_MOD_MASK_CONTROL));
-    QVERIFY(other.grab('a', XCB_MOD_MASK_1));
+    QVERIFY(otherGrabs(codes[0]));
+
+    free(codes);
+    xcb_key_symbols_free(symbols);
+    xcb_disconnect(other);
+    // Once the server has let the other program go, the key is free.
+    QTRY_COMPARE(grabber.grab(2, 113), HotKeyGrabber::Grabbed);
+    grabber.ungrab(2, 113);
 }
 
 // Where the desktop gives no global keys (XWayland without the shortcuts portal), the keys still

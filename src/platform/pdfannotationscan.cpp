@@ -115,7 +115,8 @@ std::unique_ptr<QFile> writeCopy(QPDF &pdf, const std::atomic<bool> *cancelled)
         ::close(fd);
         return nullptr;
     }
-    const int writing = dup(fd);
+    // Never to be inherited by a child started meanwhile: it would keep the file alive.
+    const int writing = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     FILE *out = writing >= 0 ? fdopen(writing, "wb") : nullptr;
     if (!out) {
         if (writing >= 0)
@@ -142,7 +143,11 @@ PdfAnnotationScan scanPdfAnnotations(const QString &file, const QString &passwor
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(file).constData(), password.toUtf8().constData());
+        // Opened here, not by the library, so that no child started meanwhile inherits it.
+        FILE *in = std::fopen(QFile::encodeName(file).constData(), "rbe");
+        if (!in)
+            return PdfAnnotationScan();
+        pdf.processFile("file", in, true, password.toUtf8().constData());
         QPDFPageDocumentHelper pageHelper(pdf);
         std::vector<QPDFPageObjectHelper> pages = pageHelper.getAllPages();
         if (needsScreenCopy(pages)) {

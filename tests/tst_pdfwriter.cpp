@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLabel>
 #include <QPdfDocument>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@ private slots:
     void interruptedExportKeepsOldFile();
     void withoutDesktopHomeIsTheFolder();
     void mixedPageSizesKeepTheirShape();
+    void exportWithoutTheFormFieldsSaysSo();
 
 private:
     QTemporaryDir dir;
@@ -114,6 +116,27 @@ void PdfWriterTest::mixedPageSizesKeepTheirShape()
                            .arg(size.width())
                            .arg(size.height())));
     }
+}
+
+void PdfWriterTest::exportWithoutTheFormFieldsSaysSo()
+{
+    // Regression: an export whose pages could not have the form's fields was told as whole.
+    const QString form = dir.filePath(QStringLiteral("form.pdf")), folder = dir.filePath("out");
+    QVERIFY(writeScannedPdf(form, 1, true) && QDir().mkpath(folder));
+    PdfBoard board(form, dir.path());
+    // No temporary folder: no copy with the fields drawn can be written.
+    const auto restore = qScopeGuard([temp = qgetenv("TMPDIR")] { qputenv("TMPDIR", temp); });
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("missing"))));
+    QVERIFY(board.open(false));
+    QTRY_VERIFY(!board.canvas->documentReader().readingAnnotations());
+    PDFWriter writer;
+    QVERIFY(writer.prepare(QStringLiteral("form.pdf"), 2, board.canvas, folder));
+    QVERIFY(writer.writePdf(writer.outputPath()));
+    QStringList shown;
+    for (const QLabel *label : writer.findChildren<QLabel *>())
+        shown << label->text();
+    QVERIFY2(shown.contains(QStringLiteral("输出成功，但未包含表单内容")),
+             qPrintable(shown.join('|')));
 }
 
 QTEST_MAIN(PdfWriterTest)

@@ -243,15 +243,12 @@ void PdfReaderTest::fieldsThatNeedAppearancesShowTheirValues()
 
 void PdfReaderTest::childrenStartedMeanwhileDoNotHoldTheFormCopy()
 {
-    // Regression: a child started while a form was read kept the file or its unnamed copy.
     QTemporaryDir dir;
     const QString form = dir.filePath(QStringLiteral("book.pdf"));
-    QVERIFY(writeScannedPdf(form, 100, true));
     PDFReader reader;
-    QVERIFY(reader.load(form));
-    QElapsedTimer clock;
-    clock.start();
-    while (reader.readingAnnotations() && clock.elapsed() < 60000) {
+    QVERIFY(writeScannedPdf(form, 100, true) && reader.load(form));
+    for (QDeadlineTimer limit(60000); reader.readingAnnotations() && !limit.hasExpired();
+         QCoreApplication::processEvents()) {
         ChildProcess child;
         child.start(QStringLiteral("sleep"), {QStringLiteral("9")});
         QVERIFY(child.waitForStarted(5000));
@@ -261,7 +258,6 @@ void PdfReaderTest::childrenStartedMeanwhileDoNotHoldTheFormCopy()
                      qPrintable(fd.symLinkTarget()));
         child.kill();
         QVERIFY(child.waitForFinished(5000));
-        QCoreApplication::processEvents();
     }
     QVERIFY(!reader.readingAnnotations());
 }

@@ -120,9 +120,8 @@ void PdfWriterTest::mixedPageSizesKeepTheirShape()
 
 void PdfWriterTest::exportWithoutTheFormFieldsSaysSo()
 {
-    // Regression: an export whose pages could not have the form's fields was told as whole.
-    const QString form = dir.filePath(QStringLiteral("form.pdf")), folder = dir.filePath("out");
-    QVERIFY(writeScannedPdf(form, 1, true) && QDir().mkpath(folder));
+    const QString form = dir.filePath(QStringLiteral("form.pdf"));
+    QVERIFY(writeScannedPdf(form, 1, true));
     PdfBoard board(form, dir.path());
     // No temporary folder: no copy with the fields drawn can be written.
     const auto restore = qScopeGuard([temp = qgetenv("TMPDIR")] { qputenv("TMPDIR", temp); });
@@ -130,13 +129,12 @@ void PdfWriterTest::exportWithoutTheFormFieldsSaysSo()
     QVERIFY(board.open(false));
     QTRY_VERIFY(!board.canvas->documentReader().readingAnnotations());
     PDFWriter writer;
-    QVERIFY(writer.prepare(QStringLiteral("form.pdf"), 2, board.canvas, folder));
+    QVERIFY(writer.prepare(QStringLiteral("export.pdf"), 2, board.canvas, dir.path()));
     QVERIFY(writer.writePdf(writer.outputPath()));
-    QStringList shown;
-    for (const QLabel *label : writer.findChildren<QLabel *>())
-        shown << label->text();
-    QVERIFY2(shown.contains(QStringLiteral("输出成功，但未包含表单内容")),
-             qPrintable(shown.join('|')));
+    const QList<QLabel *> labels = writer.findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
+        return label->text() == QStringLiteral("输出成功，但未包含表单内容");
+    }));
 }
 
 QTEST_MAIN(PdfWriterTest)

@@ -178,8 +178,12 @@ void TestX11Startup::killedProgramLeavesNoProcessOfOurs()
     app.start(QB_APP_PATH, {pptx});
     QVERIFY(app.waitForStarted(5000));
     const qint64 pid = app.processId();
-    auto running = [pid](const QString &name, const QString &argument) {
-        for (const ProcessEntry &process : liveDescendants(pid)) {
+    // What runs is read once a check: the office's first start on a new profile ends and is
+    // started again, so a process just seen may be gone a moment later.
+    QList<ProcessEntry> ours;
+    auto running = [pid, &ours](const QString &name, const QString &argument) {
+        ours = liveDescendants(pid);
+        for (const ProcessEntry &process : qAsConst(ours)) {
             if (process.name == name && process.commandLine.contains(argument))
                 return true;
         }
@@ -198,16 +202,15 @@ void TestX11Startup::killedProgramLeavesNoProcessOfOurs()
     second.setProcessEnvironment(env);
     second.start(QB_APP_PATH, {docx});
     QVERIFY(second.waitForFinished(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(running("soffice.bin", "教案.docx"), 30000);
+    // The bridge, its office and the converter.
+    QTRY_VERIFY_WITH_TIMEOUT(running("soffice.bin", "教案.docx") && ours.size() >= 3, 30000);
 
-    const QList<ProcessEntry> ours = liveDescendants(pid);
     QList<qint64> pids{pid}, groups{pid};
     for (const ProcessEntry &process : ours) {
         pids << process.pid;
         if (!groups.contains(process.group))
             groups << process.group;
     }
-    QVERIFY(ours.size() >= 3); // the bridge, its office, the converter
     ::kill(pid_t(pid), SIGKILL);
     QTRY_COMPARE_WITH_TIMEOUT(stillLive(pids, groups), QList<qint64>(), 2000);
     QTRY_COMPARE(app.state(), QProcess::NotRunning);

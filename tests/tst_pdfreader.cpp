@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "pdf/pdfreader.h"
+#include "platform/childprocess.h"
 
 #include "pdffixtures.h"
 #include "requiredprograms.h"
@@ -55,6 +56,7 @@ private slots:
     void formWidgetsShowAsPopplerShowsThem_data();
     void formWidgetsShowAsPopplerShowsThem();
     void fieldsThatNeedAppearancesShowTheirValues();
+    void childrenStartedMeanwhileDoNotHoldTheFormCopy();
 };
 
 void PdfReaderTest::labelsFollowEachLoadAndLeaveZeroWidthPagesOut()
@@ -237,6 +239,27 @@ void PdfReaderTest::fieldsThatNeedAppearancesShowTheirValues()
     QVERIFY2(theirs > 100, qPrintable(QString::number(theirs)));
     QVERIFY2(ours > theirs / 2 && ours < theirs * 2,
              qPrintable(QStringLiteral("ours %1, poppler's %2").arg(ours).arg(theirs)));
+}
+
+void PdfReaderTest::childrenStartedMeanwhileDoNotHoldTheFormCopy()
+{
+    QTemporaryDir dir;
+    const QString form = dir.filePath(QStringLiteral("book.pdf"));
+    PDFReader reader;
+    QVERIFY(writeScannedPdf(form, 100, true) && reader.load(form));
+    for (QDeadlineTimer limit(60000); reader.readingAnnotations() && !limit.hasExpired();
+         QCoreApplication::processEvents()) {
+        ChildProcess child;
+        child.start(QStringLiteral("sleep"), {QStringLiteral("9")});
+        QVERIFY(child.waitForStarted(5000));
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(child.processId()));
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System))
+            QVERIFY2(!fd.symLinkTarget().startsWith(QDir::tempPath()),
+                     qPrintable(fd.symLinkTarget()));
+        child.kill();
+        QVERIFY(child.waitForFinished(5000));
+    }
+    QVERIFY(!reader.readingAnnotations());
 }
 
 QTEST_MAIN(PdfReaderTest)

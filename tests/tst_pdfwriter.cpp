@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLabel>
 #include <QPdfDocument>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@ private slots:
     void interruptedExportKeepsOldFile();
     void withoutDesktopHomeIsTheFolder();
     void mixedPageSizesKeepTheirShape();
+    void exportWithoutTheFormFieldsSaysSo();
 
 private:
     QTemporaryDir dir;
@@ -114,6 +116,25 @@ void PdfWriterTest::mixedPageSizesKeepTheirShape()
                            .arg(size.width())
                            .arg(size.height())));
     }
+}
+
+void PdfWriterTest::exportWithoutTheFormFieldsSaysSo()
+{
+    const QString form = dir.filePath(QStringLiteral("form.pdf"));
+    QVERIFY(writeScannedPdf(form, 1, true));
+    PdfBoard board(form, dir.path());
+    // No temporary folder: no copy with the fields drawn can be written.
+    const auto restore = qScopeGuard([temp = qgetenv("TMPDIR")] { qputenv("TMPDIR", temp); });
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("missing"))));
+    QVERIFY(board.open(false));
+    QTRY_VERIFY(!board.canvas->documentReader().readingAnnotations());
+    PDFWriter writer;
+    QVERIFY(writer.prepare(QStringLiteral("export.pdf"), 2, board.canvas, dir.path()));
+    QVERIFY(writer.writePdf(writer.outputPath()));
+    const QList<QLabel *> labels = writer.findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
+        return label->text() == QStringLiteral("输出成功，但未包含表单内容");
+    }));
 }
 
 QTEST_MAIN(PdfWriterTest)

@@ -5,6 +5,7 @@
 
 #include "base/globals.h"
 #include "base/recordarea.h"
+#include "base/windowsearch.h"
 #include "mainwindow/mainwindow.h"
 #include "recording/recordingengine.h"
 #include "toolbar/maintoolbar.h"
@@ -138,25 +139,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.recorder()->isRecording(), 10000);
     }
 
-    // Presses while a start still waits (here for the screen's picture) are held for its end: a
-    // second start press is a pause then; a stop, however it comes, leaves nothing recording,
-    // no folder opened and no message but the suspend's own.
+    // Presses while a start still waits (for a folder that answers late, then for its file) are
+    // held for its end, the last one winning: either a recording runs under a bar that can stop
+    // it, or nothing does and the bar is idle. An earlier file's end told meanwhile, or while the
+    // recording runs, changes neither; it is shown once nothing records. The folder opens only
+    // after something was recorded.
     void pressesDuringStartAreHeld_data()
     {
-        QTest::addColumn<QString>("press");
-        for (const char *press : {"pause", "stop", "stop, no picture", "hot key", "suspend"})
-            QTest::newRow(press) << QString::fromLatin1(press);
+        QTest::addColumn<QStringList>("presses"); // one each 300 ms from the record press
+        QTest::addColumn<int>("state");           // the bar's once the start is over
+        QTest::addColumn<QStringList>("told");
+        using L = QStringList;
+        const QString lost = "录屏错误：保存录制文件失败", saved = "录屏已保存：录制文件已写入完毕";
+        QTest::newRow("pause") << L{"pause"} << 2 << L();
+        QTest::newRow("stop") << L{"stop"} << 0 << L();
+        QTest::newRow("hot key") << L{"hot key"} << 0 << L();
+        QTest::newRow("suspend") << L{"suspend"} << 0 << L{"系统进入睡眠/休眠，录屏自动中断退出"};
+        QTest::newRow("stop, start") << L{"stop", "start"} << 1 << L();
+        QTest::newRow("stop, start, pause") << L{"stop", "start", "pause"} << 2 << L();
+        QTest::newRow("stop, start, no picture") << L{"stop", "start"} << 0 << L{"no picture"};
+        QTest::newRow("stop, start in the file's wait")
+            << L{"-", "-", "-", "-", "stop", "start"} << 1 << L();
+        QTest::newRow("earlier end") << L{"lost"} << 1 << L{lost};
+        QTest::newRow("earlier end, stop") << L{"lost", "stop"} << 0 << L{lost};
+        QTest::newRow("file written in the file's wait")
+            << L{"-", "-", "-", "-", "saved"} << 1 << L{saved};
+        QTest::newRow("file written while recording")
+            << L{"-", "-", "-", "-", "-", "-", "-", "-", "saved"} << 1 << L{saved};
     }
     void pressesDuringStartAreHeld()
     {
-        QFETCH(QString, press);
-        const bool stop = press != "pause";
+        QFETCH(QStringList, presses);
+        QFETCH(int, state);
+        QFETCH(QStringList, told);
         QTemporaryDir dir;
         appDataDir = dir.path();
         QDir().mkpath(dir.path() + "/config");
         MainWindow w;
-        bool slow = false;
-        readyToRecord(w, QSize(640, 480), &slow);
+        readyToRecord(w, QSize(640, 480));
+        const auto backend = std::make_shared<FakeRecordingBackend>();
+        w.setRecordingBackend(backend);
         w.settings.avoutpath = dir.path();
         w.settings.videoareatype = 0;
         auto *bar = qobject_cast<MainToolBar *>(w.toolBar()->widget());
@@ -167,32 +189,45 @@ private slots:
         w.toolBar()->clickRecordStop();
         QTRY_VERIFY_WITH_TIMEOUT(!w.recorder()->isRecording(), 10000);
 
-        slow = true;
-        if (press == "stop, no picture")
-            w.desktopGrabber = [grab = w.desktopGrabber] { return grab(), QPixmap(); };
-        QTimer::singleShot(300, &w, [&w, press] {
-            if (press == "pause")
-                w.toolBar()->clickRecordStart();
-            else if (press == "hot key") // as the desktop's global keys bring it
-                w.runHotKeyAction(QStringLiteral("Ctrl+F2"));
-            else if (press == "suspend")
-                w.onSystemSuspended();
-            else
-                w.toolBar()->clickRecordStop();
-        });
+        if (told == QStringList{"no picture"}) {
+            w.desktopGrabber = [] { return QPixmap(); };
+            told = QStringList{screenGrabFailedText()};
+        }
+        backend->folderStallMs = 1000; // the folder's check, then the file's creation
+        RecordingEngine *engine = w.recorder();
+        for (int i = 0; i < presses.size(); ++i) {
+            QTimer::singleShot(300 * (i + 1), &w, [&w, engine, press = presses[i]] {
+                if (press == "pause" || press == "start")
+                    w.toolBar()->clickRecordStart();
+                else if (press == "stop")
+                    w.toolBar()->clickRecordStop();
+                else if (press == "hot key") // as the desktop's global keys bring it
+                    w.runHotKeyAction(QStringLiteral("Ctrl+F2"));
+                else if (press == "suspend")
+                    w.onSystemSuspended();
+                else if (press == "lost") // as an earlier file's finish tells it
+                    emit engine->recorderStopError(QStringLiteral("录屏错误：保存录制文件失败"));
+                else if (press == "saved")
+                    emit engine->recorderFileNotice(
+                        QStringLiteral("录屏已保存：录制文件已写入完毕"));
+            });
+        }
         openedUrls.clear();
+        QElapsedTimer pressing;
+        pressing.start();
         w.toolBar()->clickRecordStart();
-        QCOMPARE(w.recorder()->isRecording(), !stop);
-        QCOMPARE(bar->currentRecordState(), stop ? 0 : 2);
-        QTest::qWait(1000); // a message comes half a second late
-        QCOMPARE(boxes.texts, press == "suspend"
-                                  ? QStringList{"系统进入睡眠/休眠，录屏自动中断退出"}
-                                  : QStringList());
-        QCOMPARE(openedUrls, QList<QUrl>());
-        if (!stop) {
+        QCOMPARE(bar->currentRecordState(), state);
+        QCOMPARE(w.recorder()->isRecording(), state != 0);
+        QTest::qWait(qMax<qint64>(0, 300 * presses.size() - pressing.elapsed()) + 700);
+        if (state != 0) {
+            QCOMPARE(boxes.texts, QStringList()); // nothing over the recorded screen
+            QVERIFY(w.recorder()->isRecording());
             w.toolBar()->clickRecordStop();
             QTRY_VERIFY_WITH_TIMEOUT(!w.recorder()->isRecording(), 10000);
+            QTest::qWait(700);
         }
+        QCOMPARE(boxes.texts, told);
+        QCOMPARE(openedUrls.size(), state != 0 ? 1 : 0);
     }
 
     void missingRecordingModuleIsToldAndNothingStarts()

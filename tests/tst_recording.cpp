@@ -355,6 +355,8 @@ private slots:
         // The disk does not take what was written (EIO): the recording stops as on a full disk.
         QTest::newRow("sync fails")
             << "录屏错误：录制文件未能完整写入磁盘，文件可能不完整" << QString() << 0;
+        QTest::newRow("folder sync fails")
+            << "录屏错误：录制文件未能完整写入磁盘，文件可能不完整" << QString() << 0;
     }
     void failedSaveToldOnce() { endRecording(); }
 
@@ -474,6 +476,23 @@ private slots:
         QCOMPARE(errors.last(), end);
     }
 
+    // A quit after a short recording still waits for an earlier file told as late.
+    void quitWaitsForEveryFinish()
+    {
+        backend->syncStallMs = 7000;
+        backend->marks = {{0, 60000}}; // a still screen: no fragment before the end
+        QTest::qWait(1000);            // the first sync from now on stalls
+        recorder->start(options);
+        recorder->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000); // told as still being written
+        recorder->start(options);
+        QVERIFY(recorder->isRecording());
+        QVERIFY(stopped());
+        QCOMPARE(backend->syncsUnderway.load(), 1);
+        recorder.reset();
+        QCOMPARE(backend->syncsUnderway.load(), 0);
+    }
+
     // A stop or a pause asked for while the start waits (for the first picture, for a folder given
     // up at the limit) is carried out once it is over: after a stop nothing records, is told or is
     // left, however late the folder answers; after a pause the recording waits for its resume.
@@ -537,6 +556,7 @@ private:
         backend->pcmReadErrors = how == "failing reads";
         backend->noisyScreen = writeFails;
         backend->syncFails = how == "sync fails";
+        backend->folderSyncFails = how == "folder sync fails";
         QPixmap snapshot(100, 50); // of another size than the area
         snapshot.fill(QColor(200, 30, 30));
         options.startSnapshot = snapshot;
@@ -576,6 +596,8 @@ private:
             recorder->stop(); // nothing left to stop: no signal, no message
         } else {
             bool ended = false;
+            if (how == "folder sync fails") // recorded on, told at the end
+                recorder->stop();
             {
                 FileSizeCap cap(writeFails ? std::optional<rlim_t>(QFileInfo(name).size())
                                            : std::nullopt);

@@ -34,14 +34,32 @@ void fitTitle(QMessageBox *box)
                   grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
 }
 
-void showMessageBox(QWidget *parent, const QString &title, const QString &text)
+namespace {
+void setUpInformation(QMessageBox &box, const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, title, QString(), QMessageBox::Ok, parent);
     setMessageBoxText(box, text);
     const QIcon icon = box.windowIcon();
     box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
     fitTitle(&box);
+}
+} // namespace
+
+void showMessageBox(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, title, QString(), QMessageBox::Ok, parent);
+    setUpInformation(box, text);
     box.exec();
+}
+
+QMessageBox *openMessageBox(QWidget *parent, const QString &title, const QString &text)
+{
+    auto *box =
+        new QMessageBox(QMessageBox::Information, title, QString(), QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    setUpInformation(*box, text);
+    box->show();
+    return box;
 }
 
 bool askYesNo(QWidget *parent, const QString &title, const QString &text)

@@ -253,6 +253,7 @@ private:
     QPixmap grabDesktop() override { return desktopGrabber ? desktopGrabber() : QPixmap(); }
     void showRecordingMessage(const QString &text) override { showMessage(text); }
     void showRecordingMessageLater(const QString &text) override { showLater(text); }
+    QWidget *showRecordingNotice(const QString &text) override;
 
     double appVersion = 7.22;
     bool closing = false;

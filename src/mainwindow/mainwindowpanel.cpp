@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -39,6 +40,11 @@ const QString messageTitle = QStringLiteral("墨岚白板消息");
 void MainWindow::showMessage(const QString &text)
 {
     showMessageBox(this, messageTitle, text);
+}
+
+QWidget *MainWindow::showRecordingNotice(const QString &text)
+{
+    return openMessageBox(this, messageTitle, text);
 }
 
 bool MainWindow::askQuestion(const QString &text)

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <utility>
 
 #include "base/appsettings.h"
 #include "base/recordarea.h"
@@ -46,8 +47,9 @@ RecordStep RecordingController::stepFromInt(int command)
 
 void RecordingController::recordCommand(RecordStep step)
 {
+    // The last press made while a start waits wins: its end makes the bar come true.
     if (recordStarting) {
-        recordPauseHeld = step == RecordStep::Pause;
+        heldStep = step;
         return;
     }
     switch (step) {
@@ -69,21 +71,39 @@ void RecordingController::recordCommand(RecordStep step)
     }
 }
 
+// A stop and a start pressed while the recorder itself waited have ended its start before
+// anything was recorded: the start is made again, as the bar shows.
 void RecordingController::start()
 {
-    const AppSettings &settings = host.recordingSettings();
     recordStarting = true;
-    recordPauseHeld = recordStopHeld = false;
-    const auto startOver = qScopeGuard([this] {
-        recordStarting = false;
-        if (recordPauseHeld && recording)
-            recordCommand(RecordStep::Pause);
-    });
-    // A refused start leaves nothing recording, so the button goes back too. A stop pressed
-    // while the start waited has put the button back already: nothing is left to refuse.
+    heldStep = RecordStep::Start;
+    // An open word of an earlier file leaves the screen before its picture is taken.
+    for (const QPointer<QWidget> &box : std::exchange(noticeBoxes, {})) {
+        if (box)
+            box->close();
+    }
+    do {
+        stopPressedMeanwhile = false;
+        startOnce();
+    } while (!recording && heldStep != RecordStep::Idle && stopPressedMeanwhile);
+    recordStarting = false;
+    if (!recording) {
+        host.recordingToolBar().resetRecordState();
+        tellHeldWords();
+    } else if (heldStep == RecordStep::Pause) {
+        recordCommand(RecordStep::Pause);
+    }
+}
+
+void RecordingController::startOnce()
+{
+    const AppSettings &settings = host.recordingSettings();
+    // A refused start leaves nothing recording. A stop pressed while the start waited has put
+    // the button back already: nothing is left to refuse.
     const auto refuse = [this](const QString &text) {
-        if (recordStopHeld)
+        if (heldStep == RecordStep::Idle)
             return;
+        heldStep = RecordStep::Idle;
         host.recordingToolBar().resetRecordState();
         host.showRecordingMessage(text);
     };
@@ -92,7 +112,7 @@ void RecordingController::start()
         refuse(QStringLiteral("不支持的录屏存储路径，请重新设置"));
         return;
     }
-    if (recordStopHeld)
+    if (heldStep == RecordStep::Idle)
         return;
     const QString path = recordingFilePath(
         folder, recordingFileName(QDate::currentDate(), QDateTime::currentSecsSinceEpoch()));
@@ -133,7 +153,7 @@ void RecordingController::start()
         capture = QRect(0, 0, size.width() / 4 * 4, size.height() / 4 * 4);
     }
     if (!loadRecorder()) {
-        host.recordingToolBar().resetRecordState();
+        heldStep = RecordStep::Idle;
         return;
     }
     RecordingOptions options;
@@ -148,7 +168,7 @@ void RecordingController::start()
     options.startSnapshot =
         grabScreenArea(capture.x(), capture.y(), capture.width(), capture.height());
     options.outputFileName = path;
-    if (recordStopHeld)
+    if (heldStep == RecordStep::Idle)
         return;
     recording = true;
     recordClock->start();
@@ -201,7 +221,7 @@ bool RecordingController::loadRecorder()
             [this](const QString &text) { onRecorderTipError(text); });
     // Leaves the controls alone: they may belong to the next recording by then.
     connect(videoRecorder, &RecordingEngine::recorderFileNotice, this,
-            [this](const QString &text) { host.showRecordingMessageLater(text); });
+            [this](const QString &text) { tellEarlierFile(text); });
     return true;
 }
 
@@ -239,8 +259,11 @@ QPixmap RecordingController::grabScreenArea(int x, int y, int w, int h)
 void RecordingController::onRecordStopClicked()
 {
     // A start still waiting ends before anything is recorded: no folder to show then.
-    const bool recorded = !recordStarting;
-    recordStopHeld = recordStarting;
+    const bool recorded = recording && !recordStarting;
+    if (recordStarting) {
+        heldStep = RecordStep::Idle;
+        stopPressedMeanwhile = true;
+    }
     recordClock->stop();
     recordSeconds = 0;
     if (videoRecorder)
@@ -250,21 +273,56 @@ void RecordingController::onRecordStopClicked()
     const QString folder = host.recordingSettings().avoutpath;
     if (recorded && !folder.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (!recordStarting)
+        tellHeldWords();
 }
 
+// Only a recording handed to the engine ends here; what comes meanwhile is an earlier file's
+// end, told without touching the controls.
 void RecordingController::onRecorderStopError(const QString &text)
 {
+    if (!recording) {
+        tellEarlierFile(text);
+        return;
+    }
     recordClock->stop();
     recordSeconds = 0;
     recording = false;
+    heldStep = RecordStep::Idle;
     closeAreaFrame();
     host.recordingToolBar().resetRecordState();
+    bringWindowForward();
+    host.showRecordingMessageLater(text);
+    if (!recordStarting)
+        tellHeldWords();
+}
+
+void RecordingController::bringWindowForward()
+{
     QWidget *window = host.recordingWindow();
     if (!window->isActiveWindow()) {
         window->activateWindow();
         window->raise();
     }
-    host.showRecordingMessageLater(text);
+}
+
+// Kept off the screen while a recording may be taking its picture, and never a wait of its
+// own: a box waiting for its answer would hold the window, and every start made under it.
+void RecordingController::tellEarlierFile(const QString &text)
+{
+    heldWords << text;
+    if (!recording && !recordStarting)
+        tellHeldWords();
+}
+
+void RecordingController::tellHeldWords()
+{
+    if (heldWords.isEmpty())
+        return;
+    bringWindowForward();
+    const QStringList words = std::exchange(heldWords, {});
+    for (const QString &text : words)
+        noticeBoxes << host.showRecordingNotice(text);
 }
 
 void RecordingController::closeAreaFrame()

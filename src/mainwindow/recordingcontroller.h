@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
+#include <QVector>
 #include <memory>
 
 #include "base/recordstep.h"
@@ -29,6 +31,8 @@ public:
     virtual void showRecordingMessage(const QString &text) = 0;
     // Shown once the current event is over, after the controls are reset.
     virtual void showRecordingMessageLater(const QString &text) = 0;
+    // Shown without waiting for its answer; the box, which closes itself.
+    virtual QWidget *showRecordingNotice(const QString &text) = 0;
 
 protected:
     ~RecordingControlHost() = default;
@@ -70,7 +74,10 @@ public:
     void shutDown();
 
     // From the record press: a start that still waits counts, so that a stop reaches it.
-    bool isRecording() const { return recording || recordStarting; }
+    bool isRecording() const
+    {
+        return recording || (recordStarting && heldStep != RecordStep::Idle);
+    }
     // Null until the first recording loads the engine.
     RecordingEngine *recorder() const { return videoRecorder; }
     // What the engine records from; unset, the engine takes the screen and microphone.
@@ -81,6 +88,10 @@ public:
 
 private:
     void start();
+    void startOnce();
+    void bringWindowForward();
+    void tellEarlierFile(const QString &text);
+    void tellHeldWords();
     bool folderUsable(const QString &folder);
     void closeAreaFrame();
 
@@ -89,12 +100,17 @@ private:
     QWidget *recordAreaFrame = nullptr;
     RecordingEngine *videoRecorder = nullptr;
     std::shared_ptr<RecordingBackend> recordingBackend;
+    // A recording handed to the engine, from just before its start until it ends.
     bool recording = false;
-    // While a start runs events (the desktop's share dialog, the wait for the first picture),
-    // a pause or a stop clicked meanwhile is held for its end.
+    // While a start runs events (the folder's check, the desktop's share dialog, the wait for
+    // the first picture), the step of the last press meanwhile is held for its end; Idle after
+    // a stop.
     bool recordStarting = false;
-    bool recordPauseHeld = false;
-    bool recordStopHeld = false;
+    RecordStep heldStep = RecordStep::Idle;
+    bool stopPressedMeanwhile = false;
+    // What earlier files' ends said while a recording ran or a start waited.
+    QStringList heldWords;
+    QVector<QPointer<QWidget>> noticeBoxes;
     QTimer *recordClock = nullptr;
     qint64 recordSeconds = 0;
 };

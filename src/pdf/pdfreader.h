@@ -62,6 +62,8 @@ public:
     // Whether the annotations are still being read after the load: until then the pages show
     // without their form fields.
     bool readingAnnotations() const { return document.isReadingAnnotations(); }
+    // Whether the pages show without the file's form fields for good.
+    bool formFieldsLeftOut() const { return document.formFieldsLeftOut(); }
     // Called when the pages came to show otherwise (their form fields drawn): pages rendered
     // before are out of date.
     void setPagesChanged(std::function<void()> changed)

@@ -196,12 +196,12 @@ void PDFWriter::showProgress(int value, int maximum)
     progressBar->setValue(value);
 }
 
-void PDFWriter::showResult(bool ok)
+void PDFWriter::showResult(bool ok, const QString &fieldsNote)
 {
     progressBar->hide();
     statusLabel->show();
     if (ok) {
-        statusLabel->setText(tr("输出成功"));
+        statusLabel->setText(fieldsNote.isEmpty() ? tr("输出成功") : fieldsNote);
         statusLabel->setStyleSheet(QStringLiteral("QLabel{color:green;}"));
         openFolderButton->setEnabled(true);
         openFileButton->setEnabled(true);
@@ -232,26 +232,33 @@ bool PDFWriter::applyPageSize(QPdfWriter &writer, const QPixmap &page, double pi
     return writer.setPageSize(size) && writer.setPageMargins(QMarginsF(0, 0, 0, 0));
 }
 
-void PDFWriter::waitForFormFields()
+QString PDFWriter::waitForFormFields()
 {
     // The fields are read aside after the open; pages written before would leave them out.
     constexpr int limitMs = 60000;
     QElapsedTimer clock;
     clock.start();
-    const auto reading = [this] {
+    const auto reader = [this]() -> const PDFReader * {
         auto *pdf = qobject_cast<PdfCanvas *>(canvas.data());
-        return pdf && pdf->documentReader().readingAnnotations();
+        return pdf ? &pdf->documentReader() : nullptr;
     };
-    while (reading() && !isInterrupted() && clock.elapsed() < limitMs) {
+    while (reader() && reader()->readingAnnotations() && !isInterrupted() &&
+           clock.elapsed() < limitMs) {
         QEventLoop wait;
         QTimer::singleShot(20, &wait, &QEventLoop::quit);
         wait.exec();
     }
+    if (!reader())
+        return QString();
+    if (reader()->formFieldsLeftOut())
+        return tr("输出成功，但未包含表单内容");
+    // Not read yet: whether the file has fields is not known.
+    return reader()->readingAnnotations() ? tr("输出成功，但可能未包含表单内容") : QString();
 }
 
-bool PDFWriter::writePages(QIODevice *device, int count)
+bool PDFWriter::writePages(QIODevice *device, int count, QString *fieldsNote)
 {
-    waitForFormFields();
+    *fieldsNote = waitForFormFields();
     const double s = pixelsPerMillimetre();
     QPdfWriter writer(device);
     writer.setResolution(resolution);
@@ -297,15 +304,16 @@ bool PDFWriter::writePdf(const QString &path)
     }
     const int count = pageCount();
     bool ok = false;
+    QString fieldsNote;
     if (count >= 1) {
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
-            ok = writePages(&file, count) && file.commit();
+            ok = writePages(&file, count, &fieldsNote) && file.commit();
             if (!ok)
                 file.cancelWriting();
         }
     }
-    showResult(ok);
+    showResult(ok, fieldsNote);
     return ok;
 }
 

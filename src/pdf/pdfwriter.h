@@ -59,10 +59,12 @@ private:
     void resetView();
     void showOutputName();
     void showProgress(int value, int maximum);
-    void showResult(bool ok);
-    bool writePages(QIODevice *device, int count);
-    // Waits, the window answering, until a PDF board's form fields are drawn into its pages.
-    void waitForFormFields();
+    // A success is told as whole unless fieldsNote says what the file lacks.
+    void showResult(bool ok, const QString &fieldsNote = QString());
+    bool writePages(QIODevice *device, int count, QString *fieldsNote);
+    // Waits, the window answering, until a PDF board's form fields are drawn into its pages;
+    // tells the export's result where the pages go without them.
+    QString waitForFormFields();
     static bool applyPageSize(QPdfWriter &writer, const QPixmap &page, double pixelsPerMm);
     QPushButton *iconButton(const QString &icon, const QString &tip);
 

@@ -37,18 +37,26 @@ bool drawnByRenderer(QPDFAnnotationObjectHelper &annotation)
     return true;
 }
 
-// The file's own document shows what a reader shows unless it has widgets, which the renderer
-// does not draw, or invisible annotations, which it does.
-bool needsScreenCopy(std::vector<QPDFPageObjectHelper> &pages)
+bool anyAnnotation(std::vector<QPDFPageObjectHelper> &pages,
+                   bool (*is)(QPDFAnnotationObjectHelper &annotation))
 {
     for (QPDFPageObjectHelper &page : pages) {
         for (QPDFAnnotationObjectHelper &annotation : page.getAnnotations()) {
-            if (isWidget(annotation) ||
-                (drawnByRenderer(annotation) && (annotation.getFlags() & an_invisible)))
+            if (is(annotation))
                 return true;
         }
     }
     return false;
+}
+
+// The file's own document shows what a reader shows unless it has widgets, which the renderer
+// does not draw, or invisible annotations, which it does.
+bool needsScreenCopy(std::vector<QPDFPageObjectHelper> &pages)
+{
+    return anyAnnotation(pages, [](QPDFAnnotationObjectHelper &annotation) {
+        return isWidget(annotation) ||
+               (drawnByRenderer(annotation) && (annotation.getFlags() & an_invisible));
+    });
 }
 
 // Only the form widgets become page content: the other annotations stay annotations, which the
@@ -92,6 +100,9 @@ void flattenFormWidgets(QPDF &pdf, std::vector<QPDFPageObjectHelper> &pages)
 int unnamedTemporaryFile()
 {
     const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    // A temporary folder that does not exist is named empty: never the root folder instead.
+    if (folder.isEmpty())
+        return -1;
     int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0)
         return fd;
@@ -115,7 +126,8 @@ std::unique_ptr<QFile> writeCopy(QPDF &pdf, const std::atomic<bool> *cancelled)
         ::close(fd);
         return nullptr;
     }
-    const int writing = dup(fd);
+    // Never to be inherited by a child started meanwhile: it would keep the file alive.
+    const int writing = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     FILE *out = writing >= 0 ? fdopen(writing, "wb") : nullptr;
     if (!out) {
         if (writing >= 0)
@@ -139,17 +151,28 @@ PdfAnnotationScan scanPdfAnnotations(const QString &file, const QString &passwor
                                      const std::atomic<bool> *cancelled)
 {
     PdfAnnotationScan scan;
+    // What a scan that fails still tells.
+    const auto unread = [&scan] {
+        PdfAnnotationScan none;
+        none.formWidgets = scan.formWidgets;
+        return none;
+    };
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(file).constData(), password.toUtf8().constData());
+        // Opened here, not by the library, so that no child started meanwhile inherits it.
+        FILE *in = std::fopen(QFile::encodeName(file).constData(), "rbe");
+        if (!in)
+            return PdfAnnotationScan();
+        pdf.processFile("file", in, true, password.toUtf8().constData());
         QPDFPageDocumentHelper pageHelper(pdf);
         std::vector<QPDFPageObjectHelper> pages = pageHelper.getAllPages();
         if (needsScreenCopy(pages)) {
+            scan.formWidgets = anyAnnotation(pages, isWidget);
             flattenFormWidgets(pdf, pages);
             scan.onScreen = writeCopy(pdf, cancelled);
             if (!scan.onScreen)
-                return PdfAnnotationScan();
+                return unread();
             pages = pageHelper.getAllPages();
         }
         scan.drawsAnnotations.reserve(int(pages.size()));
@@ -161,7 +184,7 @@ PdfAnnotationScan scanPdfAnnotations(const QString &file, const QString &passwor
         }
         scan.read = !(cancelled && *cancelled);
     } catch (const std::exception &) {
-        return PdfAnnotationScan();
+        return unread();
     }
-    return scan.read ? std::move(scan) : PdfAnnotationScan();
+    return scan.read ? std::move(scan) : unread();
 }

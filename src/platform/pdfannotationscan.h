@@ -23,6 +23,8 @@ struct PdfAnnotationScan
     // renderer draws no widget) and the annotations kept off the screen (NoView, hidden,
     // invisible) left out. Null when the file's own document shows the same.
     std::unique_ptr<QFile> onScreen;
+    // The file has form widgets: unless read, its pages show without them.
+    bool formWidgets = false;
 };
 
 // Reads the file; when cancelled turns true the scan stops early and reads nothing.

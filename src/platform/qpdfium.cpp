@@ -15,6 +15,7 @@ struct QPdfium::ScanJob
     QPdfium *owner = nullptr;
     // The scan's answer, written on its thread before it is handed over.
     bool read = false;
+    bool formWidgets = false;
     QVector<bool> drawsAnnotations;
     std::shared_ptr<QPdfDocument> onScreen;
 };
@@ -62,6 +63,7 @@ int QPdfium::loadFile(const QString &file, const QString &password)
     document = std::make_shared<QPdfDocument>();
     loadedPages = 0;
     loaded = false;
+    fieldsLeftOut = false;
     pointSizes.clear();
     annotatedPages.clear();
     document->setPassword(password);
@@ -107,6 +109,7 @@ void QPdfium::readAnnotations(const QString &file, const QString &password)
         PdfAnnotationScan scan = scanPdfAnnotations(file, password, &job->cancelled);
         job->read = scan.read && scan.drawsAnnotations.size() == pages;
         job->drawsAnnotations = scan.drawsAnnotations;
+        job->formWidgets = scan.formWidgets;
         if (job->read && scan.onScreen) {
             job->onScreen = openCopy(std::move(scan.onScreen), password, pages, app->thread());
             job->read = job->onScreen != nullptr;
@@ -125,6 +128,7 @@ void QPdfium::takeAnnotations(const ScanJob &job)
 {
     scanJob.reset();
     // A file that could not be read this way shows as it is.
+    fieldsLeftOut = job.formWidgets && !job.read;
     if (!job.read)
         return;
     annotatedPages = job.drawsAnnotations;

@@ -41,6 +41,9 @@ public:
 
     // Whether the annotations of the last load are still being read.
     bool isReadingAnnotations() const { return scanJob != nullptr; }
+    // Whether the file has form fields that its pages show without: they were read, but could
+    // not be drawn (no copy with them could be written or opened).
+    bool formFieldsLeftOut() const { return fieldsLeftOut; }
     // Called on this thread when the pages came to show otherwise: the document with its form
     // fields drawn took the file's place. Pages given out before show the file as it is.
     void setPagesChanged(std::function<void()> changed) { pagesChanged = std::move(changed); }
@@ -56,6 +59,7 @@ private:
     std::shared_ptr<ScanJob> scanJob;
     std::function<void()> pagesChanged;
     bool loaded = false;
+    bool fieldsLeftOut = false;
     int loadedPages = 0;
     QVector<QSizeF> pointSizes;
     // Per page: rendered with the annotation pass.

@@ -1,5 +1,6 @@
 #include "recording/videorecorder.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -85,8 +86,9 @@ FileEnd finishFile(OutputState &out, const QString &name, const std::function<bo
     if (written && closed && QFileInfo::exists(name))
         return FileSaved;
     QFile file(name);
+    // The cut is kept only once the disk took it too.
     if (file.exists() && out.savedBytes > out.headerBytes && file.resize(out.savedBytes))
-        return FilePartKept;
+        return !sync || sync() ? FilePartKept : FileUnsure;
     if (file.exists())
         file.remove();
     return FileLost;
@@ -133,13 +135,15 @@ QString openFile(OutputState &out, RecordingBackend &disk, const QString &path)
         avio_flush(output->pb);
         out.headerBytes = out.savedBytes = avio_tell(output->pb);
         // The file's name in its folder goes to the disk now, its fragments as they are written.
+        // Where either cannot be asked of the disk (no descriptor left), or the disk refused,
+        // the file is not known to be kept.
         out.syncFd = ::open(bytes.constData(), O_WRONLY | O_CLOEXEC);
-        const int folder =
-            ::open(QFileInfo(name).absolutePath().toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-        if (folder >= 0) {
-            fsync(folder);
+        const int folder = ::open(QFileInfo(name).absolutePath().toUtf8().constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool folderSynced = folder >= 0 && disk.syncToDisk(folder);
+        if (folder >= 0)
             ::close(folder);
-        }
+        out.syncFailed = out.syncFd < 0 || !folderSynced;
         written = output->pb->error >= 0;
     }
     if (written)
@@ -198,10 +202,13 @@ VideoRecorder::~VideoRecorder()
         }
         dropLateWriters(); // finishes the file with what was written
     }
-    // No event loop hears the finish any more: it is waited for, within a limit, also one
-    // already told as late, so that the quit does not cut the file it is still writing.
-    if (finisher)
-        finisher->wait(closeWaitMs);
+    // No event loop hears the finishes any more: each still under way is waited for, all within
+    // one limit, also those already told as late, so that the quit cuts no file being written.
+    const QDeadlineTimer closeLimit(closeWaitMs);
+    for (const QPointer<QThread> &finisher : qAsConst(finishers)) {
+        if (finisher)
+            finisher->wait(closeLimit);
+    }
     releaseOutput();
 }
 
@@ -678,7 +685,8 @@ void VideoRecorder::finishRecording()
     finishing = true;
     // A writer still about was let go: from now on it writes nothing.
     state->dropped = true;
-    finisher = runAside<int>(
+    finishers.removeAll(nullptr);
+    finishers << runAside<int>(
         [out = state, name = current.outputFileName, sync = fileSync()] {
             return int(finishFile(*out, name, sync));
         },

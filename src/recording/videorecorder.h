@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QThread>
 #include <QTimer>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -110,7 +111,8 @@ private:
     // From the writers' end until the file is finished on a thread of its own, or given up.
     bool finishing = false;
     QTimer finishLimit;
-    QPointer<QThread> finisher;
+    // Every finish still under way, those told as late too: the quit waits for them all.
+    QVector<QPointer<QThread>> finishers;
     quint64 runs = 0;        // recordings started: an answer for an earlier one is not heard
     QSet<quint64> lateRuns;  // ... unless its finish passed the limit: then it is told
     QElapsedTimer diskAsked; // valid while a free-space check is under way

@@ -228,7 +228,7 @@ void prepareProfile(const std::string &profileUrl, const std::string &programFol
     }
     text += "</oor:items>\n";
     const std::string temp = path + ".new" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     const bool written =
@@ -276,8 +276,12 @@ bool startOffice(const std::string &binary, const std::string &profile, const st
         ::setenv("SAL_USE_VCLPLUGIN", "gen", 1);
         // In the bridge's group, which is killed whole.
         prepareChildOrExit(parent, SIGKILL, false);
+        // The office gets /dev/null as its input and no second descriptor of it.
         const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
+        if (null > 0) {
+            ::dup2(null, 0);
+            ::close(null);
+        }
         // What the office prints goes with our own messages, never into the answers.
         ::dup2(2, 1);
         execl(binary.c_str(), binary.c_str(), "--invisible", "--norestore", "--nologo",

@@ -2,6 +2,7 @@
 
 // Stand-ins for the screen, the microphone and the disk of a recording.
 
+#include <sys/stat.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPair>
@@ -53,7 +54,9 @@ struct FakeRecordingState
     // outside the microphone's thread, takes this long.
     std::atomic<int> syncStallMs{0};
     std::atomic<bool> syncStalled{false};
-    std::atomic<bool> syncFails{false}; // every sync of the file answers EIO
+    std::atomic<bool> syncFails{false};       // every sync of the file answers EIO
+    std::atomic<bool> folderSyncFails{false}; // the sync of the file's name in its folder does
+    std::atomic<int> syncsUnderway{0};        // of the file, not of its folder
     // Inputs whose start() never returns, as Qt's PulseAudio open can hang, until released.
     std::atomic<int> pcmStartsToBlock{0}, pcmStartsBlocked{0};
     // A test that forgets the release must not hang: after this long the input goes on, and
@@ -240,9 +243,15 @@ public:
     }
     bool syncToDisk(int fd) override
     {
+        struct stat info = {};
+        if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+            return !folderSyncFails && RecordingBackend::syncToDisk(fd);
+        ++syncsUnderway;
         if (QThread::currentThread() != pcmStartThread && clock.elapsed() >= 1000 &&
             !syncStalled.exchange(true))
             QThread::msleep(static_cast<unsigned long>(syncStallMs.load()));
-        return RecordingBackend::syncToDisk(fd) && !syncFails;
+        const bool synced = RecordingBackend::syncToDisk(fd) && !syncFails;
+        --syncsUnderway;
+        return synced;
     }
 };

@@ -365,9 +365,13 @@ void TestSlideShow::bridgeAnswersAndNews()
     QCOMPARE(opened.first().at(1).toStringList(), (QStringList{"a", "b", "c"}));
 
     bridge.send(SlideShowBridge::NextStep);
-    // The office's death is told at once, well inside the call's time limit.
+    // The office's death is told at once, well inside the call's time limit. A line without end
+    // is told once it passes the longest answer: 16 MiB through a pipe, which a stand-in shell
+    // on a fully loaded machine takes seconds to write (no deadline runs then, the step being
+    // answered).
+    const bool endless = step.contains("while :");
     QTRY_COMPARE_WITH_TIMEOUT(losses.size(), int(lost),
-                              ProcessSlideShowBridge::callTimeLimitMs / 2);
+                              endless ? 30000 : ProcessSlideShowBridge::callTimeLimitMs / 2);
     QTRY_VERIFY(!bridge.isBusy());
     QTRY_COMPARE(changes.size(), changed ? 1 : 0);
     QTest::qWait(500);

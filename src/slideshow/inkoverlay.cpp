@@ -238,9 +238,10 @@ bool InkOverlay::eventFilter(QObject *watched, QEvent *event)
         case QEvent::ChildAdded:
         case QEvent::ChildRemoved:
             if (inContent) {
+                // A child removed in its destructor is no widget any more: QObject calls only.
                 QObject *child = static_cast<QChildEvent *>(event)->child();
                 if (child->isWidgetType())
-                    watchTree(static_cast<QWidget *>(child), event->type() == QEvent::ChildAdded);
+                    watchTree(child, event->type() == QEvent::ChildAdded);
             }
             break;
         case QEvent::Move:
@@ -329,7 +330,7 @@ void InkOverlay::paintEvent(QPaintEvent *event)
     markDirty(event->region());
 }
 
-void InkOverlay::watchTree(QWidget *widget, bool on)
+void InkOverlay::watchTree(QObject *widget, bool on)
 {
     if (on)
         widget->installEventFilter(this);
@@ -337,7 +338,7 @@ void InkOverlay::watchTree(QWidget *widget, bool on)
         widget->removeEventFilter(this);
     for (QObject *child : widget->children()) {
         if (child->isWidgetType())
-            watchTree(static_cast<QWidget *>(child), on);
+            watchTree(child, on);
     }
 }
 

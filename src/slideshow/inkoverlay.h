@@ -61,7 +61,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void watchTree(QWidget *widget, bool on);
+    // The widget and the widgets below it (QObject calls only, for one being destroyed).
+    void watchTree(QObject *widget, bool on);
     void watchArea(bool on);
     void placeOverArea();
     void placeContent();

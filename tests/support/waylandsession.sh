@@ -233,6 +233,8 @@ wait_for() {
 unavailable() {
     export QB_WAYLAND_UNAVAILABLE=$1
     unset WAYLAND_DISPLAY DISPLAY
+    # With no display the test could not even start to tell why.
+    export QT_QPA_PLATFORM=offscreen
     "${command[@]}"
     exit $?
 }

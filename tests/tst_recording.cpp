@@ -169,13 +169,16 @@ private slots:
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier recording");
         earlier.close();
-        qint64 pauseMs = 0, pausedAt = 0, resumedAt = 0;
+        // The clock stands still from within pause() to within resume(): at least from pausedAt
+        // to resumedAt, at most pauseMost.
+        qint64 pausedAt = 0, resumedAt = 0, pauseMost = 0;
         backend->clock.restart();
         recorder->start(options);
         const qint64 startedMs = backend->clock.elapsed();
         QVERIFY(recorder->isRecording());
         QTest::qWait(pause ? 600 : 1500);
         if (pause) {
+            const qint64 pausing = backend->clock.elapsed();
             recorder->pause();
             pausedAt = backend->clock.elapsed();
             QTest::qWait(50);
@@ -184,12 +187,14 @@ private slots:
             backend->markerToMs = backend->clock.elapsed();
             QTest::qWait(50);
             resumedAt = backend->clock.elapsed();
-            pauseMs = resumedAt - pausedAt;
             recorder->resume();
+            pauseMost = backend->clock.elapsed() - pausing;
             QTest::qWait(600);
         }
         const qint64 stopMs = backend->clock.elapsed();
-        QVERIFY(stopped());
+        recorder->stop();
+        const qint64 stoppedMs = backend->clock.elapsed();
+        QVERIFY(finished());
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QVERIFY(tips.isEmpty());
         QCOMPARE(recorder->options().outputFileName, outDir + "/20260101_1767225600_1.mp4");
@@ -205,43 +210,49 @@ private slots:
         // Every picture taken is in the file: nothing stays behind in the encoder.
         QCOMPARE(probe.decodedFrames, backend->grabs);
         QVERIFY(nearColor(probe.lastFrame.pixelColor(8, 8), backend->lastColor, 12));
-        // The picture lasts up to the stop (the time line starts within start()) and at most one
-        // frame longer than the run, paused time left out; without a pause, at least as long as
-        // pictures were taken (a first grab delayed by a loaded machine still counts from the
-        // start).
-        const double grabbed = (backend->lastGrabMs - backend->firstGrabMs - pauseMs) / 1000.0;
-        const double ran = (stopMs - pauseMs) / 1000.0;
-        const QString times = QString::asprintf("%g s for grabs over %g s in a run of %g s",
-                                                probe.videoDuration, grabbed, ran);
-        QVERIFY2(probe.videoDuration > ran - startedMs / 1000.0 - 0.01 &&
-                     probe.videoDuration <= ran + 0.05 + 0.01 &&
-                     (pause || probe.videoDuration > grabbed),
-                 qPrintable(times));
+        // The recorder stamps a frame by a moment it takes between readMs[i] and readBy(i): the
+        // read the source tells, else after the grab's end and before the next grab's start.
+        const QVector<qint64> &readMs = backend->readMs;
+        const auto readBy = [&](int i) -> qint64 {
+            if (tellsRead)
+                return readMs[i];
+            return i + 1 < readMs.size() ? backend->grabStartMs[i + 1] : stoppedMs;
+        };
+        // The picture reaches the stop and not past it, paused time left out (the time line
+        // starts within start() and stops within stop()).
+        const double lastEnd = probe.videoTimes.last() + 0.05;
+        QVERIFY2(lastEnd > (stopMs - startedMs - pauseMost) / 1000.0 - 0.01 &&
+                     lastEnd <= (stoppedMs - (resumedAt - pausedAt)) / 1000.0 + 0.05 + 0.01,
+                 qPrintable(QString::asprintf("the picture ends at %g s, stopped at %g-%g s",
+                                              lastEnd, stopMs / 1000.0, stoppedMs / 1000.0)));
         for (int i = 1; i < probe.videoTimes.size(); ++i) {
             QVERIFY(probe.videoTimes[i] > probe.videoTimes[i - 1]);
             // No hole where the pause was: frames lie as far apart as their reads did, paused
             // time left out, give or take a frame.
-            const qint64 paused = qMax<qint64>(
-                0, qMin(backend->readMs[i], resumedAt) - qMax(backend->readMs[i - 1], pausedAt));
-            const double readApart =
-                (backend->readMs[i] - backend->readMs[i - 1] - paused) / 1000.0;
-            QVERIFY(probe.videoTimes[i] - probe.videoTimes[i - 1] < readApart + 0.1);
+            const qint64 paused =
+                qMax<qint64>(0, qMin(readBy(i), resumedAt) - qMax(readMs[i - 1], pausedAt));
+            const double readApart = (readBy(i) - readMs[i - 1] - paused) / 1000.0;
+            QVERIFY2(probe.videoTimes[i] - probe.videoTimes[i - 1] < readApart + 0.1,
+                     qPrintable(QString::asprintf("frame %d %g s after the one before, read %g s",
+                                                  i, probe.videoTimes[i] - probe.videoTimes[i - 1],
+                                                  readApart)));
         }
         QVERIFY(!syncStallMs || backend->syncStalled); // the disk did stall mid-recording
-        for (int i = 1; syncStallMs && i < backend->readMs.size(); ++i) {
-            QVERIFY2(backend->readMs[i] - backend->readMs[i - 1] < 250,
-                     qPrintable(QString::asprintf("read at %lld ms after one at %lld ms",
-                                                  backend->readMs[i], backend->readMs[i - 1])));
+        for (int i = 1; syncStallMs && i < readMs.size(); ++i) {
+            QVERIFY2(readMs[i] - readMs[i - 1] < 250,
+                     qPrintable(QString::asprintf("read at %lld ms after one at %lld ms", readMs[i],
+                                                  readMs[i - 1])));
         }
         // Each frame is stamped with the frame time in which its pixels were read, however long
         // the grab took (the time line starts within start()); one taken at the stop is read late,
         // and the file shows the first one from its start on.
         for (int i = 1; !pause && i < probe.videoTimes.size(); ++i) {
-            const double late = backend->readMs[i] / 1000.0 - probe.videoTimes[i];
-            QVERIFY2(
-                backend->readMs[i] > stopMs || (late > -0.01 && late < 0.05 + startedMs / 1000.0),
-                qPrintable(QString::asprintf("frame %d stamped %g s, read at %g s", i,
-                                             probe.videoTimes[i], backend->readMs[i] / 1000.0)));
+            const double late = readMs[i] / 1000.0 - probe.videoTimes[i];
+            const double lateBy = readBy(i) / 1000.0 - probe.videoTimes[i];
+            QVERIFY2(readMs[i] > stopMs || (lateBy > -0.01 && late < 0.05 + startedMs / 1000.0),
+                     qPrintable(QString::asprintf("frame %d stamped %g s, read at %g-%g s", i,
+                                                  probe.videoTimes[i], readMs[i] / 1000.0,
+                                                  readBy(i) / 1000.0)));
         }
         // The microphone is opened in the thread that reads it, never in the window's.
         QVERIFY(backend->pcmStartThread && backend->pcmStartThread != QThread::currentThread());

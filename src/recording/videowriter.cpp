@@ -161,13 +161,13 @@ VideoWriter::LoopEnd VideoWriter::takeFrame(qint64 *nextStamp, qint64 interval)
     QImage image = frameSource->grab();
     // Stamped by the frame time in which the grab completed (when its pixels were read, where
     // the source tells): a grab that ran late shows the screen of the later time. Each frame
-    // gets a later stamp than the one before.
-    qint64 grabbedMs = clock().elapsedNs() / 1000000;
-    if (const qint64 readNs = frameSource->lastGrabNs()) {
-        const RecordingClock::Place where = clock().place(readNs);
-        if (where.running)
-            grabbedMs = qMin(grabbedMs, where.recordingNs / 1000000);
-    }
+    // gets a later stamp than the one before. The moment is read before the clock's lock, which
+    // the sound's thread may hold while a loaded machine keeps it waiting.
+    qint64 readNs = frameSource->lastGrabNs();
+    if (!readNs)
+        readNs = RecordingClock::nowNs();
+    const RecordingClock::Place where = clock().place(readNs);
+    const qint64 grabbedMs = (where.running ? where.recordingNs : clock().elapsedNs()) / 1000000;
     const qint64 index = qMax(*nextStamp, grabbedMs / interval);
     *nextStamp = index + 1;
     clock().pictureReaches(*nextStamp * interval * 1000000);

@@ -64,12 +64,17 @@ struct FakeRecordingState
     std::atomic<bool> pcmStartReleased{false}, pcmStartReleaseMissed{false};
     static constexpr int pcmStartBlockLimitMs = 30000;
     QElapsedTimer clock;
-    qint64 firstGrabMs = -1, lastGrabMs = -1;
-    QVector<qint64> readMs; // when each grab's pixels were read
+    // When each grab's pixels count as read, as the recorder can know it: the moment the source
+    // tells, else the grab's end. Taken in one look at the clock, as a loaded machine can put
+    // any time between two.
+    QVector<qint64> readMs;
+    QVector<qint64> grabStartMs;
     int grabs = 0;
     QColor lastColor;
     QThread *pcmStartThread = nullptr;
 
+    // A steady-clock moment on the clock below; both are the monotonic clock.
+    qint64 msOf(qint64 steadyNs) const { return steadyNs / 1000000 - clock.msecsSinceReference(); }
     bool inMark(qint64 ms) const
     {
         for (const auto &mark : marks) {
@@ -104,13 +109,14 @@ public:
     {
         if (s.grabsFail)
             return {};
+        s.grabStartMs << s.clock.elapsed();
         const unsigned long slowMs = s.grabs % 2 ? 0 : s.grabMs;
         if (!s.tellsReadMoment)
             QThread::msleep(slowMs);
         readNs = nowNs();
-        s.readMs << s.clock.elapsed();
+        const qint64 readMs = s.msOf(readNs);
         const int n = s.grabs++;
-        s.lastColor = s.inMark(s.readMs.last())
+        s.lastColor = s.inMark(readMs)
                           ? QColor(Qt::black)
                           : QColor(40 + (n * 37) % 200, 40 + (n * 91) % 216, (n * 53) % 256);
         QImage image(size, QImage::Format_RGB32);
@@ -120,9 +126,7 @@ public:
                                                   image.width() * image.height());
         if (s.tellsReadMoment)
             QThread::msleep(slowMs);
-        s.lastGrabMs = s.clock.elapsed();
-        if (s.firstGrabMs < 0)
-            s.firstGrabMs = s.lastGrabMs;
+        s.readMs << (s.tellsReadMoment ? readMs : s.clock.elapsed());
         return image;
     }
     qint64 lastGrabNs() const override { return s.tellsReadMoment ? readNs : 0; }

@@ -344,12 +344,16 @@ Answer officeCommand(UnoSlideShow &show, const Protocol::Request &request)
     // The caller's time limit decides how long a slow office may take to listen.
     int restarts = 0;
     while (!show.connected()) {
-        // A new profile makes the office ask to be started again (what its launcher does).
-        if (!officeAlive() && (officeExit == 79 || officeExit == 81) && restarts++ < 3) {
-            note("office: restarts on its own request (" + std::to_string(officeExit) + ")");
-            startOffice(binary, profile, pipe);
-        }
+        // One look at the office a pass: it may end between two, and its end is read once.
         if (!officeAlive()) {
+            // A new profile makes the office ask to be started again (what its launcher does).
+            if ((officeExit == 79 || officeExit == 81) && restarts++ < 3) {
+                note("office: restarts on its own request (" + std::to_string(officeExit) + ")");
+                if (startOffice(binary, profile, pipe))
+                    continue;
+                note("office: cannot start " + binary + ": " + std::strerror(errno));
+                return failed(Failure::Office, "nostart");
+            }
             note("office: ended before it listened, status " + std::to_string(officeExit));
             return failed(Failure::Office, "ended");
         }

@@ -229,9 +229,11 @@ private slots:
             QVERIFY(probe.videoTimes[i] > probe.videoTimes[i - 1]);
             // No hole where the pause was: frames lie as far apart as their reads did, paused
             // time left out, give or take a frame.
+            // The first frame stands from the start, however late it was read.
+            const qint64 before = i == 1 ? 0 : readMs[i - 1];
             const qint64 paused =
-                qMax<qint64>(0, qMin(readBy(i), resumedAt) - qMax(readMs[i - 1], pausedAt));
-            const double readApart = (readBy(i) - readMs[i - 1] - paused) / 1000.0;
+                qMax<qint64>(0, qMin(readBy(i), resumedAt) - qMax(before, pausedAt));
+            const double readApart = (readBy(i) - before - paused) / 1000.0;
             QVERIFY2(probe.videoTimes[i] - probe.videoTimes[i - 1] < readApart + 0.1,
                      qPrintable(QString::asprintf("frame %d %g s after the one before, read %g s",
                                                   i, probe.videoTimes[i] - probe.videoTimes[i - 1],

@@ -168,7 +168,9 @@ VideoWriter::LoopEnd VideoWriter::takeFrame(qint64 *nextStamp, qint64 interval)
         readNs = RecordingClock::nowNs();
     const RecordingClock::Place where = clock().place(readNs);
     const qint64 grabbedMs = (where.running ? where.recordingNs : clock().elapsedNs()) / 1000000;
-    const qint64 index = qMax(*nextStamp, grabbedMs / interval);
+    // The first frame stands from the start: a file in fragments cannot hold a delay before it,
+    // and the muxer would move the whole picture earlier against the sound instead.
+    const qint64 index = *nextStamp == 0 ? 0 : qMax(*nextStamp, grabbedMs / interval);
     *nextStamp = index + 1;
     clock().pictureReaches(*nextStamp * interval * 1000000);
     bool lost = image.isNull() || image.size() != area.size();

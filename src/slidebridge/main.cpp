@@ -337,10 +337,12 @@ Answer officeCommand(UnoSlideShow &show, const Protocol::Request &request)
                  ("vnd.sun.star.pathname:" + folderOf(binary) + "/fundamentalrc").c_str(), 1);
         prepareProfile(profile, folderOf(binary));
     }
-    if (officePid == 0 && !startOffice(binary, profile, pipe)) {
+    const auto cannotStart = [&] {
         note("office: cannot start " + binary + ": " + std::strerror(errno));
         return failed(Failure::Office, "nostart");
-    }
+    };
+    if (officePid == 0 && !startOffice(binary, profile, pipe))
+        return cannotStart();
     // The caller's time limit decides how long a slow office may take to listen.
     int restarts = 0;
     while (!show.connected()) {
@@ -349,10 +351,9 @@ Answer officeCommand(UnoSlideShow &show, const Protocol::Request &request)
             // A new profile makes the office ask to be started again (what its launcher does).
             if ((officeExit == 79 || officeExit == 81) && restarts++ < 3) {
                 note("office: restarts on its own request (" + std::to_string(officeExit) + ")");
-                if (startOffice(binary, profile, pipe))
-                    continue;
-                note("office: cannot start " + binary + ": " + std::strerror(errno));
-                return failed(Failure::Office, "nostart");
+                if (!startOffice(binary, profile, pipe))
+                    return cannotStart();
+                continue;
             }
             note("office: ended before it listened, status " + std::to_string(officeExit));
             return failed(Failure::Office, "ended");

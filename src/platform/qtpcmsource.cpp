@@ -8,6 +8,11 @@
 namespace {
 // Never more than this is held between reads, should the reader fall behind.
 constexpr qint64 maxHeldSeconds = 10;
+// A sound server on a loaded machine was seen holding back what it captured for up to 120 ms
+// and then delivering it at once; a gap longer than this is sound that never comes.
+constexpr qint64 maxStallNs = 500000000;
+// The drift of a device's clock against ours (0.1 ms a second at most) is taken up this often.
+constexpr qint64 driftWindowNs = 2000000000;
 } // namespace
 
 QtPcmSource::~QtPcmSource()
@@ -48,6 +53,7 @@ bool QtPcmSource::start(int sampleRate, int channels)
     bytesPerSecond = qint64(sampleRate) * channels * 2;
     frameBytes = channels * 2;
     arrived.clear();
+    flowing = false;
     input = new QAudioInput(chosen, format, this);
     device = input->start();
     return device && input->error() != QAudio::OpenError && input->state() != QAudio::StoppedState;
@@ -60,11 +66,11 @@ qint64 QtPcmSource::read(char *data, qint64 maxSize, qint64 *capturedNs)
     if (!device || input->state() == QAudio::StoppedState) {
         device = nullptr;
         arrived.clear();
+        flowing = false;
         return 0;
     }
     // Qt tells no capture time, only what has arrived. Taking all of it, its last frame entered
-    // the device about now, so its first one the length of all of it before: that holds for a
-    // first block that comes late and for a burst after a stall alike.
+    // the device at the latest now, so its first one the length of all of it before.
     char chunk[16384];
     qint64 got = 0;
     bool more = false;
@@ -76,7 +82,7 @@ qint64 QtPcmSource::read(char *data, qint64 maxSize, qint64 *capturedNs)
     if (got < 0 && arrived.isEmpty())
         return -1;
     if (more)
-        arrivedNs = steadyNowNs() - arrived.size() * 1000000000LL / bytesPerSecond;
+        placeArrived(steadyNowNs());
     const qint64 n = qMin<qint64>(maxSize, arrived.size()) / frameBytes * frameBytes;
     if (n <= 0)
         return 0;
@@ -87,12 +93,39 @@ qint64 QtPcmSource::read(char *data, qint64 maxSize, qint64 *capturedNs)
     return n;
 }
 
+void QtPcmSource::placeArrived(qint64 nowNs)
+{
+    // What arrives comes late when the sound server stalled in delivering it, never early: a
+    // flowing stream stands where its earliest bound and the count since put it. A bound later
+    // than the count by more than a stall's backlog is sound that went missing (a suspended
+    // source, a device gone): the stream starts again there. Later bounds all through a window
+    // mean the device's clock runs slower than ours.
+    const qint64 latestNs = nowNs - arrived.size() * 1000000000LL / bytesPerSecond;
+    const qint64 late = latestNs - arrivedNs;
+    if (!flowing || late > maxStallNs) {
+        flowing = true;
+        arrivedNs = latestNs;
+        windowStartNs = nowNs;
+        windowLate = maxStallNs;
+        return;
+    }
+    if (late < 0)
+        arrivedNs = latestNs;
+    windowLate = qMin(windowLate, qMax<qint64>(0, late));
+    if (nowNs - windowStartNs >= driftWindowNs) {
+        arrivedNs += windowLate;
+        windowStartNs = nowNs;
+        windowLate = maxStallNs;
+    }
+}
+
 void QtPcmSource::stop()
 {
     if (device && device->isOpen())
         device->close();
     device = nullptr;
     arrived.clear();
+    flowing = false;
     if (input)
         input->stop();
 }

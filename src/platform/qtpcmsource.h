@@ -27,7 +27,13 @@ private:
     QPointer<QIODevice> device;
     qint64 bytesPerSecond = 0;
     int frameBytes = 0;
+    void placeArrived(qint64 nowNs);
+
     // What has arrived and was not handed out yet, and when its first frame was captured.
     QByteArray arrived;
     qint64 arrivedNs = 0;
+    bool flowing = false; // arrivedNs follows from what came before
+    // The least lateness of the bounds seen since windowStartNs.
+    qint64 windowStartNs = 0;
+    qint64 windowLate = 0;
 };

@@ -101,6 +101,7 @@ private slots:
     void cleanup()
     {
         backend->pcmStartReleased = true;
+        backend->syncHeld = false;
         QTRY_COMPARE(backend->pcmStartsBlocked.load(), 0);
         QVERIFY2(!backend->pcmStartReleaseMissed,
                  "a blocked microphone start gave up waiting for its release");
@@ -245,13 +246,14 @@ private slots:
                      qPrintable(QString::asprintf("read at %lld ms after one at %lld ms", readMs[i],
                                                   readMs[i - 1])));
         }
-        // Each frame is stamped with the frame time in which its pixels were read, however long
-        // the grab took (the time line starts within start()); one taken at the stop is read late,
-        // and the file shows the first one from its start on.
+        // Each frame is stamped with the frame time nearest to when its pixels were read, however
+        // long the grab took (the time line starts before the first grab); one taken at the stop
+        // is read late, and the file shows the first one from its start on.
+        const double timeLineBy = backend->grabStartMs.value(0) / 1000.0;
         for (int i = 1; !pause && i < probe.videoTimes.size(); ++i) {
             const double late = readMs[i] / 1000.0 - probe.videoTimes[i];
             const double lateBy = readBy(i) / 1000.0 - probe.videoTimes[i];
-            QVERIFY2(readMs[i] > stopMs || (lateBy > -0.01 && late < 0.05 + startedMs / 1000.0),
+            QVERIFY2(readMs[i] > stopMs || (lateBy > -0.035 && late <= 0.025 + timeLineBy),
                      qPrintable(QString::asprintf("frame %d stamped %g s, read at %g-%g s", i,
                                                   probe.videoTimes[i], readMs[i] / 1000.0,
                                                   readBy(i) / 1000.0)));
@@ -492,16 +494,18 @@ private slots:
     // A quit after a short recording still waits for an earlier file told as late.
     void quitWaitsForEveryFinish()
     {
-        backend->syncStallMs = 7000;
+        backend->syncHeld = true;
         backend->marks = {{0, 60000}}; // a still screen: no fragment before the end
         QTest::qWait(1000);            // the first sync from now on stalls
         recorder->start(options);
         recorder->stop();
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000); // told as still being written
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 30000); // told as still being written
         recorder->start(options);
         QVERIFY(recorder->isRecording());
         QVERIFY(stopped());
-        QCOMPARE(backend->syncsUnderway.load(), 1);
+        // The second file's own sync may be late on a busy disk too.
+        QTRY_COMPARE_WITH_TIMEOUT(backend->syncsUnderway.load(), 1, 30000);
+        backend->syncHeld = false; // the disk answers as the quit begins
         recorder.reset();
         QCOMPARE(backend->syncsUnderway.load(), 0);
     }

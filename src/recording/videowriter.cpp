@@ -159,9 +159,10 @@ VideoWriter::LoopEnd VideoWriter::takeFrame(qint64 *nextStamp, qint64 interval)
             return TooManyLost;
     }
     QImage image = frameSource->grab();
-    // Stamped by the frame time in which the grab completed (when its pixels were read, where
-    // the source tells): a grab that ran late shows the screen of the later time. Each frame
-    // gets a later stamp than the one before. The moment is read before the clock's lock, which
+    // Stamped by the frame time nearest to when the grab completed (when its pixels were read,
+    // where the source tells): a grab that ran late shows the screen of the later time, and one
+    // read late in its frame time would show it up to a whole frame early. Each frame gets a
+    // later stamp than the one before. The moment is read before the clock's lock, which
     // the sound's thread may hold while a loaded machine keeps it waiting.
     qint64 readNs = frameSource->lastGrabNs();
     if (!readNs)
@@ -170,7 +171,9 @@ VideoWriter::LoopEnd VideoWriter::takeFrame(qint64 *nextStamp, qint64 interval)
     const qint64 grabbedMs = (where.running ? where.recordingNs : clock().elapsedNs()) / 1000000;
     // The first frame stands from the start: a file in fragments cannot hold a delay before it,
     // and the muxer would move the whole picture earlier against the sound instead.
-    const qint64 index = *nextStamp == 0 ? 0 : qMax(*nextStamp, grabbedMs / interval);
+    // One read once the time line stood still belongs to its last frame time.
+    const qint64 nearest = (grabbedMs + (where.running ? interval / 2 : 0)) / interval;
+    const qint64 index = *nextStamp == 0 ? 0 : qMax(*nextStamp, nearest);
     *nextStamp = index + 1;
     clock().pictureReaches(*nextStamp * interval * 1000000);
     bool lost = image.isNull() || image.size() != area.size();

@@ -3,6 +3,7 @@
 // Stand-ins for the screen, the microphone and the disk of a recording.
 
 #include <sys/stat.h>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPair>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 #include "platform/framesource.h"
 #include "platform/pcmsource.h"
@@ -50,10 +52,15 @@ struct FakeRecordingState
     std::atomic<int> freeSpaceStallMs{0}; // a folder that takes this long to answer
     // A folder whose checks and file creation take this long.
     std::atomic<int> folderStallMs{0};
+    // Run in the main thread as a folder check ("folder") or a file's creation ("file") begins,
+    // its answer held until this returns: what a test does here happens while a start waits.
+    std::function<void(const QString &)> diskAsked;
     // A disk that stalls once: the first sync of the file a second after the clock's start,
-    // outside the microphone's thread, takes this long.
+    // outside the microphone's thread, takes this long, then waits while syncHeld is set (at
+    // most syncHoldLimitMs, so that a test that fails before its release ends all the same).
     std::atomic<int> syncStallMs{0};
-    std::atomic<bool> syncStalled{false};
+    std::atomic<bool> syncStalled{false}, syncHeld{false};
+    static constexpr int syncHoldLimitMs = 60000;
     std::atomic<bool> syncFails{false};       // every sync of the file answers EIO
     std::atomic<bool> folderSyncFails{false}; // the sync of the file's name in its folder does
     std::atomic<int> syncsUnderway{0};        // of the file, not of its folder
@@ -237,11 +244,13 @@ public:
     }
     bool folderWritable(const QString &folder) override
     {
+        tellDiskAsked(QStringLiteral("folder"));
         QThread::msleep(static_cast<unsigned long>(folderStallMs.load()));
         return RecordingBackend::folderWritable(folder);
     }
     QString reserveFile(const QString &path, bool *created) override
     {
+        tellDiskAsked(QStringLiteral("file"));
         QThread::msleep(static_cast<unsigned long>(folderStallMs.load()));
         return RecordingBackend::reserveFile(path, created);
     }
@@ -252,10 +261,29 @@ public:
             return !folderSyncFails && RecordingBackend::syncToDisk(fd);
         ++syncsUnderway;
         if (QThread::currentThread() != pcmStartThread && clock.elapsed() >= 1000 &&
-            !syncStalled.exchange(true))
+            !syncStalled.exchange(true)) {
             QThread::msleep(static_cast<unsigned long>(syncStallMs.load()));
+            QElapsedTimer held;
+            held.start();
+            while (syncHeld && held.elapsed() < syncHoldLimitMs)
+                QThread::msleep(10);
+        }
         const bool synced = RecordingBackend::syncToDisk(fd) && !syncFails;
         --syncsUnderway;
         return synced;
+    }
+
+private:
+    void tellDiskAsked(const QString &what)
+    {
+        if (!diskAsked)
+            return;
+        // The disk's own thread waits for the main one, which runs its events meanwhile.
+        QObject *app = QCoreApplication::instance();
+        if (QThread::currentThread() == app->thread())
+            diskAsked(what);
+        else
+            QMetaObject::invokeMethod(
+                app, [this, what] { diskAsked(what); }, Qt::BlockingQueuedConnection);
     }
 };

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QToolButton>
+#include <utility>
 
 #include "base/globals.h"
 #include "base/recordarea.h"
@@ -146,29 +147,31 @@ private slots:
     // after something was recorded.
     void pressesDuringStartAreHeld_data()
     {
-        QTest::addColumn<QStringList>("presses"); // one each 300 ms from the record press
-        QTest::addColumn<int>("state");           // the bar's once the start is over
+        QTest::addColumn<QString>("during"); // the folder's wait, the file's, or the recording
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<int>("state"); // the bar's once the start is over
         QTest::addColumn<QStringList>("told");
         using L = QStringList;
+        const QString folder = "folder", file = "file", recording = "recording";
         const QString lost = "录屏错误：保存录制文件失败", saved = "录屏已保存：录制文件已写入完毕";
-        QTest::newRow("pause") << L{"pause"} << 2 << L();
-        QTest::newRow("stop") << L{"stop"} << 0 << L();
-        QTest::newRow("hot key") << L{"hot key"} << 0 << L();
-        QTest::newRow("suspend") << L{"suspend"} << 0 << L{"系统进入睡眠/休眠，录屏自动中断退出"};
-        QTest::newRow("stop, start") << L{"stop", "start"} << 1 << L();
-        QTest::newRow("stop, start, pause") << L{"stop", "start", "pause"} << 2 << L();
-        QTest::newRow("stop, start, no picture") << L{"stop", "start"} << 0 << L{"no picture"};
-        QTest::newRow("stop, start in the file's wait")
-            << L{"-", "-", "-", "-", "stop", "start"} << 1 << L();
-        QTest::newRow("earlier end") << L{"lost"} << 1 << L{lost};
-        QTest::newRow("earlier end, stop") << L{"lost", "stop"} << 0 << L{lost};
-        QTest::newRow("file written in the file's wait")
-            << L{"-", "-", "-", "-", "saved"} << 1 << L{saved};
-        QTest::newRow("file written while recording")
-            << L{"-", "-", "-", "-", "-", "-", "-", "-", "saved"} << 1 << L{saved};
+        QTest::newRow("pause") << folder << L{"pause"} << 2 << L();
+        QTest::newRow("stop") << folder << L{"stop"} << 0 << L();
+        QTest::newRow("hot key") << folder << L{"hot key"} << 0 << L();
+        QTest::newRow("suspend") << folder << L{"suspend"} << 0
+                                 << L{"系统进入睡眠/休眠，录屏自动中断退出"};
+        QTest::newRow("stop, start") << folder << L{"stop", "start"} << 1 << L();
+        QTest::newRow("stop, start, pause") << folder << L{"stop", "start", "pause"} << 2 << L();
+        QTest::newRow("stop, start, no picture")
+            << folder << L{"stop", "start"} << 0 << L{"no picture"};
+        QTest::newRow("stop, start in the file's wait") << file << L{"stop", "start"} << 1 << L();
+        QTest::newRow("earlier end") << folder << L{"lost"} << 1 << L{lost};
+        QTest::newRow("earlier end, stop") << folder << L{"lost", "stop"} << 0 << L{lost};
+        QTest::newRow("file written in the file's wait") << file << L{"saved"} << 1 << L{saved};
+        QTest::newRow("file written while recording") << recording << L{"saved"} << 1 << L{saved};
     }
     void pressesDuringStartAreHeld()
     {
+        QFETCH(QString, during);
         QFETCH(QStringList, presses);
         QFETCH(int, state);
         QFETCH(QStringList, told);
@@ -193,10 +196,9 @@ private slots:
             w.desktopGrabber = [] { return QPixmap(); };
             told = QStringList{screenGrabFailedText()};
         }
-        backend->folderStallMs = 1000; // the folder's check, then the file's creation
         RecordingEngine *engine = w.recorder();
-        for (int i = 0; i < presses.size(); ++i) {
-            QTimer::singleShot(300 * (i + 1), &w, [&w, engine, press = presses[i]] {
+        const auto pressAll = [&w, engine, &presses] {
+            for (const QString &press : std::exchange(presses, {})) {
                 if (press == "pause" || press == "start")
                     w.toolBar()->clickRecordStart();
                 else if (press == "stop")
@@ -210,15 +212,20 @@ private slots:
                 else if (press == "saved")
                     emit engine->recorderFileNotice(
                         QStringLiteral("录屏已保存：录制文件已写入完毕"));
-            });
-        }
+            }
+        };
+        // Made while the disk holds its answer, so while the start waits for it.
+        backend->diskAsked = [&](const QString &what) {
+            if (what == during)
+                pressAll();
+        };
         openedUrls.clear();
-        QElapsedTimer pressing;
-        pressing.start();
         w.toolBar()->clickRecordStart();
+        QVERIFY2(during == "recording" || presses.isEmpty(), "the start did not wait there");
         QCOMPARE(bar->currentRecordState(), state);
         QCOMPARE(w.recorder()->isRecording(), state != 0);
-        QTest::qWait(qMax<qint64>(0, 300 * presses.size() - pressing.elapsed()) + 700);
+        pressAll();
+        QTest::qWait(700); // a message comes half a second late
         if (state != 0) {
             QCOMPARE(boxes.texts, QStringList()); // nothing over the recorded screen
             QVERIFY(w.recorder()->isRecording());
@@ -226,7 +233,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!w.recorder()->isRecording(), 10000);
             QTest::qWait(700);
         }
-        QCOMPARE(boxes.texts, told);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, told, 10000);
         QCOMPARE(openedUrls.size(), state != 0 ? 1 : 0);
     }
 

@@ -128,6 +128,9 @@ void X11HotKeysTest::keyHeldByAnotherClientIsOccupied()
     runStartUpSteps(*window, [](MainWindow &m) { m.settings.winw = 0; });
     QVERIFY(!otherGrabs(codes[0]));
     window.reset();
+    // A round trip on our connection: the server has taken the ungrabs before the other asks.
+    xcb_connection_t *ours = QX11Info::connection();
+    free(xcb_get_input_focus_reply(ours, xcb_get_input_focus(ours), nullptr));
     QVERIFY(otherGrabs(codes[0]));
 
     free(codes);

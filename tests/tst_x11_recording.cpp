@@ -25,6 +25,44 @@
 static const QString soundMissing =
     "录屏已保存，但录制中音频输入中断，部分时段没有声音[ERROR_SOURCE:AW]";
 
+// Sound after picture at each mark, as " +12 ms (beep +3 ms, frames 50 ms apart)": how long
+// after the mark could first show its beep was played, and how far apart the last picture
+// without the mark and the first with it lie.
+static QString markFigures(const MediaProbe &probe, const PulseServer &server)
+{
+    QString figures;
+    const QVector<double> offsets = probe.markOffsets();
+    for (int i = 0; i < offsets.size(); ++i)
+        figures +=
+            QString::asprintf(" %+.0f ms (beep %+.0f ms, frames %.0f ms apart)", offsets[i] * 1000,
+                              server.beepDelays.value(i, NAN) * 1000, probe.markGaps[i] * 1000);
+    return figures;
+}
+
+// Each mark's sound within 45 ms of its picture, as on a quiet machine: 25 ms of that is the
+// picture's own uncertainty, half a frame time at 20 frames a second. Frames a loaded machine
+// left out before the mark add half their time to it, and the beep may be later by as long as
+// it was played after the mark could first show.
+static bool marksInSync(const MediaProbe &probe, const PulseServer &server)
+{
+    const QVector<double> offsets = probe.markOffsets();
+    if (offsets.size() != server.beepDelays.size())
+        return false;
+    for (int i = 0; i < offsets.size(); ++i) {
+        const double limit = 0.045 + qMax(0.0, probe.markGaps[i] - 0.05) / 2;
+        if (!(offsets[i] >= -limit && offsets[i] <= limit + server.beepDelays[i]))
+            return false;
+    }
+    return true;
+}
+
+// Waits until about ms after the start, halfway between two frame times (20 a second): a mark
+// shown at a frame time is caught by that frame or the next by chance, 50 ms apart.
+static void waitForMarkTime(const QElapsedTimer &sinceStart, qint64 ms)
+{
+    QTest::qWait(int(qMax<qint64>(0, ms / 50 * 50 + 25 - sinceStart.elapsed())));
+}
+
 // The program as the user runs it, recording from the tool bar into folder until it is killed.
 static int recordUntilKilled(const QString &folder)
 {
@@ -147,6 +185,7 @@ private slots:
         const QString failed = startPulse();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         PulseServer &server = *pulse;
+        server.beepDelays.clear();
         QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedUrl");
         X11Window xwin;
         MainWindow &window = xwin.window;
@@ -162,12 +201,14 @@ private slots:
         QVERIFY(start && stop);
         // A refused start, or a recording that ends on its own, is told in a box.
         BoxAnswerer boxes(QStringLiteral("OK"));
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         start->click();
         const QString started = boxes.awaited([&] { return window.isRecording(); }, 5000);
         QVERIFY2(started.isEmpty(), qPrintable(started));
-        QTest::qWait(2000);
+        waitForMarkTime(sinceStart, 2000);
         QVERIFY(server.markScreenAndSound());
-        QTest::qWait(3500);
+        waitForMarkTime(sinceStart, 6000);
         QVERIFY(server.markScreenAndSound());
         QTest::qWait(1000);
         stop->click();
@@ -177,15 +218,13 @@ private slots:
         QCOMPARE(files.size(), 1);
 
         const MediaProbe probe = probeMedia(out + "/" + files.first());
-        QString figures = QString::asprintf("picture %.3f s, sound %.3f s; sound after picture:",
-                                            probe.videoDuration, probe.audioDuration());
-        const QVector<double> offsets = probe.markOffsets();
-        for (double offset : offsets)
-            figures += QString::asprintf(" %+.0f ms", offset * 1000);
+        const QString figures =
+            QString::asprintf("picture %.3f s, sound %.3f s; sound after picture:",
+                              probe.videoDuration, probe.audioDuration()) +
+            markFigures(probe, server);
         qInfo("%s", qPrintable(figures));
         QCOMPARE(probe.markOnsets.size(), 2);
-        for (double offset : offsets)
-            QVERIFY2(std::fabs(offset) <= 0.045, qPrintable(figures));
+        QVERIFY2(marksInSync(probe, server), qPrintable(figures));
         QVERIFY2(std::fabs(probe.audioDuration() - probe.videoDuration) <= 0.051,
                  qPrintable(figures));
     }
@@ -206,6 +245,7 @@ private slots:
         const QString failed = startPulse();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         PulseServer &server = *pulse;
+        server.beepDelays.clear();
         // Something not black to record, so that the marks show.
         QWidget window(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
         window.setGeometry(0, 0, 320, 240);
@@ -228,7 +268,7 @@ private slots:
         clock.start();
         recorder.start(options);
         QVERIFY(recorder.isRecording());
-        QTest::qWait(2000);
+        waitForMarkTime(clock, 2000);
         QVERIFY(server.markScreenAndSound());
         QTest::qWait(1000);
         QString what;
@@ -246,7 +286,7 @@ private slots:
             QVERIFY(PulseServer::pactl({"suspend-sink", PulseServer::sink(), "1"}));
             QTest::qWait(quietMs);
             QVERIFY(PulseServer::pactl({"suspend-sink", PulseServer::sink(), "0"}));
-            QTest::qWait(1000);
+            waitForMarkTime(clock, clock.elapsed() + 1000);
             QVERIFY(server.markScreenAndSound());
             QTest::qWait(1000);
         }
@@ -258,13 +298,12 @@ private slots:
         const qint64 stopMs = stopping.elapsed();
 
         const MediaProbe probe = probeMedia(recorder.options().outputFileName);
-        QString figures = QString::asprintf(
-            "%d streams, picture %.3f s, sound %.3f s after a run of %.1f s (stopped in %lld ms); "
-            "sound after picture:",
-            probe.streams, probe.videoDuration, probe.audioDuration(), ran, stopMs);
-        const QVector<double> offsets = probe.markOffsets();
-        for (double offset : offsets)
-            figures += QString::asprintf(" %+.0f ms", offset * 1000);
+        const QString figures =
+            QString::asprintf(
+                "%d streams, picture %.3f s, sound %.3f s after a run of %.1f s "
+                "(stopped in %lld ms); sound after picture:",
+                probe.streams, probe.videoDuration, probe.audioDuration(), ran, stopMs) +
+            markFigures(probe, server);
         qInfo("%s; the file held %s", qPrintable(what), qPrintable(figures));
         QCOMPARE(probe.streams, 2);
         QCOMPARE(errors, QStringList{soundMissing});
@@ -272,11 +311,9 @@ private slots:
         QVERIFY2(probe.videoDuration > ran - 0.5, qPrintable(figures));
         QVERIFY2(std::fabs(probe.audioDuration() - probe.videoDuration) <= 0.1,
                  qPrintable(figures));
-        // The sound before, and after the source came back, is with its picture (the goal of
-        // 45 ms is the plain recording's test; here within 0.1 s).
+        // The sound before, and after the source came back, is with its picture.
         QCOMPARE(probe.markOnsets.size(), quietMs < 0 ? 1 : 2);
-        for (double offset : offsets)
-            QVERIFY2(std::fabs(offset) <= 0.1, qPrintable(figures));
+        QVERIFY2(marksInSync(probe, server), qPrintable(figures));
     }
 
     // The program killed 6 s into a recording leaves a file in the output folder that plays,

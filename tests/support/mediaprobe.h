@@ -28,6 +28,7 @@ struct MediaProbe
     // Marks, in seconds: a full-black picture, taken to begin halfway between the last picture
     // without it and the first with it; a sound above half scale after 0.1 s without one.
     QVector<double> markOnsets, soundOnsets;
+    QVector<double> markGaps; // for each mark, from the last picture without it to the first with
 
     double audioDuration() const { return sampleRate ? double(audioSamples) / sampleRate : 0; }
     // For each black mark, the nearest sound onset minus the mark's (sound later: positive);
@@ -100,8 +101,10 @@ inline MediaProbe probeMedia(const QString &path)
                         sum += frame->data[0][y * frame->linesize[0] + x];
                 }
                 const bool black = count > 0 && sum / count < 24;
-                if (black && !lastBlack && !std::isnan(lastPicture))
+                if (black && !lastBlack && !std::isnan(lastPicture)) {
                     probe.markOnsets << (lastPicture + at) / 2;
+                    probe.markGaps << at - lastPicture;
+                }
                 lastBlack = black;
                 lastPicture = at;
                 std::swap(frame, last); // keeps the newest picture

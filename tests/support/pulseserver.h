@@ -2,8 +2,8 @@
 
 // A PulseAudio daemon of the caller's own: a private runtime folder and home, a null sink whose
 // monitor is the default input, no real device. It ends with the object, a failed test
-// included, and with this process should that die first. Also the marks that measureAvSync()
-// finds: a full-black window on the screen and a beep played into the sink at the same moment.
+// included, and with this process should that die first. Also the marks that probeMedia()
+// finds: a full-black window on the screen and, once it shows, a beep played into the sink.
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -124,6 +124,8 @@ public:
                           int16_t(screen.y()), uint16_t(screen.width()), uint16_t(screen.height()),
                           0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        QElapsedTimer sinceMapped;
+        sinceMapped.start();
         xcb_map_window(x, mark);
         xcb_flush(x);
         // The pointer is no part of the screen's picture: one point tells.
@@ -139,6 +141,7 @@ public:
                 break;
         }
         const bool played = shown && beep(holdMs);
+        beepDelays << sinceMapped.nsecsElapsed() / 1e9;
         QEventLoop loop;
         QTimer::singleShot(shown ? holdMs : 0, &loop, &QEventLoop::quit);
         loop.exec();
@@ -146,6 +149,10 @@ public:
         xcb_flush(x);
         return played;
     }
+
+    // For each mark, how long after the screen could first show it its beep was played: the
+    // stimulus's own delay, which a loaded machine makes longer.
+    QVector<double> beepDelays;
 
     static bool pactl(const QStringList &arguments)
     {

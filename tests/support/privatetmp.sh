@@ -37,7 +37,12 @@ if [ "${1:-}" = --inside ]; then
     unset QB_PRIVATETMP_OUTER QB_PRIVATETMP_KEEP
     # The old /tmp stays reachable through this descriptor, for the entries to keep.
     exec 3</tmp
-    if mount -t tmpfs -o mode=1777 qbtmp /tmp && mkdir -m 1777 /tmp/.X11-unix; then
+    failed=
+    if ! mount -t tmpfs -o mode=1777 qbtmp /tmp; then
+        failed="cannot mount a /tmp of its own"
+    elif ! mkdir -m 1777 /tmp/.X11-unix; then
+        failed="cannot make the X servers' folder in a /tmp of its own"
+    else
         while IFS= read -r entry; do
             [ -n "$entry" ] || continue
             if [ -d "/proc/self/fd/3/$entry" ]; then
@@ -51,9 +56,16 @@ if [ "${1:-}" = --inside ]; then
         done <<<"$keep"
         # The working folder as its path now leads, should it lie below /tmp.
         cd "$PWD" 2>/dev/null || cd /
-    else
-        umount /tmp 2>/dev/null
-        say_shared "cannot mount a /tmp of its own" "$1"
+    fi
+    if [ -n "$failed" ]; then
+        # Only a mount of ours comes off (a failed mount may still have made one), so that the
+        # command has the machine's /tmp, as said.
+        [ /tmp -ef /proc/self/fd/3 ] || umount /tmp
+        [ /tmp -ef /proc/self/fd/3 ] || {
+            echo "privatetmp: $failed, and cannot take its unfinished /tmp off again" >&2
+            exit 125
+        }
+        say_shared "$failed" "$1"
     fi
     exec 3<&-
     [ "$ids" = root ] && exec "$@"

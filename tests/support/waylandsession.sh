@@ -18,8 +18,9 @@
 # The command finds WAYLAND_DISPLAY, XDG_RUNTIME_DIR, XDG_CURRENT_DESKTOP and
 # DBUS_SESSION_BUS_ADDRESS set, and outside root's namespaces the caller's TMPDIR;
 # QB_SCREENSHOT_DIR, when the caller sets it, is a folder the
-# session may write whose files are copied there at the end. When sway cannot start at all, the
-# command still runs, with QB_WAYLAND_UNAVAILABLE holding the reason. Its exit status is the
+# session may write whose files are copied there at the end. When the session cannot start, the
+# command still runs, offscreen, with QB_WAYLAND_UNAVAILABLE holding the reason, so that it can
+# say why; the run then fails whatever the command returns. Otherwise its exit status is the
 # command's.
 set -u
 
@@ -200,11 +201,23 @@ if [ "$desktop" = gnome ]; then
 else
     programs=(sway swaybg swaymsg Xwayland pgrep)
 fi
+
+# The command without its desktop, told why; the run fails even should the command not.
+command=("$@")
+unavailable() {
+    export QB_WAYLAND_UNAVAILABLE=$1
+    unset WAYLAND_DISPLAY DISPLAY
+    # With no display the test could not even start to tell why.
+    export QT_QPA_PLATFORM=offscreen
+    "${command[@]}"
+    local status=$?
+    echo "waylandsession: no session, so the run fails: $1" >&2
+    exit $((status ? status : 1))
+}
+
 if ! missing=$(need pipewire wireplumber pipewire-pulse dbus-update-activation-environment \
     "${programs[@]}" 2>&1); then
-    export QB_WAYLAND_UNAVAILABLE=${missing#waylandsession: }
-    "$@"
-    exit $?
+    unavailable "${missing#waylandsession: }"
 fi
 
 pids=()
@@ -228,17 +241,6 @@ wait_for() {
     done
     "$@"
 }
-
-# The command without its desktop, told why.
-unavailable() {
-    export QB_WAYLAND_UNAVAILABLE=$1
-    unset WAYLAND_DISPLAY DISPLAY
-    # With no display the test could not even start to tell why.
-    export QT_QPA_PLATFORM=offscreen
-    "${command[@]}"
-    exit $?
-}
-command=("$@")
 
 # The first Wayland socket of the session's runtime folder, while process pid lives.
 wayland_socket() {

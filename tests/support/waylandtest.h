@@ -22,17 +22,16 @@ extern "C" {
 
 // What the tests run inside a Wayland session of their own (tests/support/waylandsession.sh) share.
 
-// Outside its session the test is skipped; a session that could not start fails under CI,
-// where everything it needs is installed. Inside, the program runs on XWayland.
+// Outside its session the test is skipped; a session that could not start fails, saying why:
+// the test command installs all it needs, and a skip would pass there unseen. Inside, the
+// program runs on XWayland.
 #define QB_REQUIRE_WAYLAND_SESSION(how)                                             \
     do {                                                                            \
         if (qEnvironmentVariableIsEmpty("QB_WAYLAND_BASE"))                         \
             QSKIP("runs inside its own Wayland session: " how);                     \
         const QString unavailable = qEnvironmentVariable("QB_WAYLAND_UNAVAILABLE"); \
-        if (!unavailable.isEmpty() && !qEnvironmentVariableIsEmpty("CI"))           \
-            QFAIL(qPrintable(unavailable));                                         \
         if (!unavailable.isEmpty())                                                 \
-            QSKIP(qPrintable(unavailable));                                         \
+            QFAIL(qPrintable(unavailable));                                         \
         QVERIFY(ScreenCapture::isWaylandSession());                                 \
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));           \
         av_log_set_level(AV_LOG_ERROR);                                             \

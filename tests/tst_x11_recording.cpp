@@ -25,6 +25,9 @@
 static const QString soundMissing =
     "录屏已保存，但录制中音频输入中断，部分时段没有声音[ERROR_SOURCE:AW]";
 
+// Recordings here keep the default 20 frames a second.
+static constexpr int frameMs = 50;
+
 // Sound after picture at each mark, as " +12 ms (beep +3 ms, frames 50 ms apart)": how long
 // after the mark could first show its beep was played, and how far apart the last picture
 // without the mark and the first with it lie.
@@ -49,7 +52,7 @@ static bool marksInSync(const MediaProbe &probe, const PulseServer &server)
     if (offsets.size() != server.beepDelays.size())
         return false;
     for (int i = 0; i < offsets.size(); ++i) {
-        const double limit = 0.045 + qMax(0.0, probe.markGaps[i] - 0.05) / 2;
+        const double limit = 0.045 + qMax(0.0, probe.markGaps[i] - frameMs / 1000.0) / 2;
         if (!(offsets[i] >= -limit && offsets[i] <= limit + server.beepDelays[i]))
             return false;
     }
@@ -60,7 +63,8 @@ static bool marksInSync(const MediaProbe &probe, const PulseServer &server)
 // shown at a frame time is caught by that frame or the next by chance, 50 ms apart.
 static void waitForMarkTime(const QElapsedTimer &sinceStart, qint64 ms)
 {
-    QTest::qWait(int(qMax<qint64>(0, ms / 50 * 50 + 25 - sinceStart.elapsed())));
+    const qint64 at = ms / frameMs * frameMs + frameMs / 2;
+    QTest::qWait(int(qMax<qint64>(0, at - sinceStart.elapsed())));
 }
 
 // The program as the user runs it, recording from the tool bar into folder until it is killed.

@@ -22,13 +22,13 @@ public:
     void stop() override;
 
 private:
+    void placeArrived(qint64 nowNs);
+
     QAudioInput *input = nullptr;
     // Qt's input deletes the device it handed out when the sound server goes away.
     QPointer<QIODevice> device;
     qint64 bytesPerSecond = 0;
     int frameBytes = 0;
-    void placeArrived(qint64 nowNs);
-
     // What has arrived and was not handed out yet, and when its first frame was captured.
     QByteArray arrived;
     qint64 arrivedNs = 0;

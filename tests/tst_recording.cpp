@@ -248,12 +248,14 @@ private slots:
         }
         // Each frame is stamped with the frame time nearest to when its pixels were read, however
         // long the grab took (the time line starts before the first grab); one taken at the stop
-        // is read late, and the file shows the first one from its start on.
-        const double timeLineBy = backend->grabStartMs.value(0) / 1000.0;
+        // is read late, and the file shows the first one from its start on. The fake's moments
+        // are cut to whole milliseconds, which can put a read up to 2 ms (in whole
+        // milliseconds 1 ms) later against the time line's start than it was.
+        const qint64 timeLineByMs = backend->grabStartMs.value(0);
         for (int i = 1; !pause && i < probe.videoTimes.size(); ++i) {
-            const double late = readMs[i] / 1000.0 - probe.videoTimes[i];
+            const qint64 lateMs = readMs[i] - qRound64(probe.videoTimes[i] * 1000);
             const double lateBy = readBy(i) / 1000.0 - probe.videoTimes[i];
-            QVERIFY2(readMs[i] > stopMs || (lateBy > -0.035 && late <= 0.025 + timeLineBy),
+            QVERIFY2(readMs[i] > stopMs || (lateBy > -0.035 && lateMs <= 25 + 1 + timeLineByMs),
                      qPrintable(QString::asprintf("frame %d stamped %g s, read at %g-%g s", i,
                                                   probe.videoTimes[i], readMs[i] / 1000.0,
                                                   readBy(i) / 1000.0)));

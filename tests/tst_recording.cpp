@@ -325,11 +325,15 @@ private slots:
         QString figures = QString::asprintf("picture %.3f s, sound %.3f s; offsets",
                                             probe.videoDuration, probe.audioDuration());
         const QVector<double> offsets = probe.markOffsets();
-        for (double offset : offsets)
-            figures += QString::asprintf(" %+.0f ms", offset * 1000);
+        for (int i = 0; i < offsets.size(); ++i)
+            figures += QString::asprintf(" %+.0f ms (frames %.0f ms apart)", offsets[i] * 1000,
+                                         probe.markGaps[i] * 1000);
         QCOMPARE(probe.markOnsets.size(), marks.size());
-        for (double offset : offsets)
-            QVERIFY2(std::fabs(offset) <= 0.045, qPrintable(figures));
+        // Within a frame time; frames a loaded machine left out before the mark add half their
+        // time to the picture's own uncertainty.
+        for (int i = 0; i < offsets.size(); ++i)
+            QVERIFY2(std::fabs(offsets[i]) <= 0.045 + qMax(0.0, probe.markGaps[i] - 0.05) / 2,
+                     qPrintable(figures));
         QVERIFY2(std::fabs(probe.audioDuration() - probe.videoDuration) <= 0.051,
                  qPrintable(figures));
     }

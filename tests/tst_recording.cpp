@@ -248,9 +248,9 @@ private slots:
         }
         // Each frame is stamped with the frame time nearest to when its pixels were read, however
         // long the grab took (the time line starts before the first grab); one taken at the stop
-        // is read late, and the file shows the first one from its start on. The fake's moments
-        // are cut to whole milliseconds, which can put a read up to 2 ms (in whole
-        // milliseconds 1 ms) later against the time line's start than it was.
+        // is read late, and the file shows the first one from its start on. The fake cuts its
+        // moments to whole milliseconds: a read may seem less than 2 ms later against the time
+        // line's start than it was, which in whole milliseconds is 1 ms.
         const qint64 timeLineByMs = backend->grabStartMs.value(0);
         for (int i = 1; !pause && i < probe.videoTimes.size(); ++i) {
             const qint64 lateMs = readMs[i] - qRound64(probe.videoTimes[i] * 1000);
@@ -329,11 +329,8 @@ private slots:
             figures += QString::asprintf(" %+.0f ms (frames %.0f ms apart)", offsets[i] * 1000,
                                          probe.markGaps[i] * 1000);
         QCOMPARE(probe.markOnsets.size(), marks.size());
-        // Within a frame time; frames a loaded machine left out before the mark add half their
-        // time to the picture's own uncertainty.
         for (int i = 0; i < offsets.size(); ++i)
-            QVERIFY2(std::fabs(offsets[i]) <= 0.045 + qMax(0.0, probe.markGaps[i] - 0.05) / 2,
-                     qPrintable(figures));
+            QVERIFY2(std::fabs(offsets[i]) <= probe.markLimit(i), qPrintable(figures));
         QVERIFY2(std::fabs(probe.audioDuration() - probe.videoDuration) <= 0.051,
                  qPrintable(figures));
     }

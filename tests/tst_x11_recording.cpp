@@ -42,17 +42,15 @@ static QString markFigures(const MediaProbe &probe, const PulseServer &server)
     return figures;
 }
 
-// Each mark's sound within 45 ms of its picture, as on a quiet machine: 25 ms of that is the
-// picture's own uncertainty, half a frame time at 20 frames a second. Frames a loaded machine
-// left out before the mark add half their time to it, and the beep may be later by as long as
-// it was played after the mark could first show.
+// Each mark's sound within its limit of its picture; the beep may be later by as long as it was
+// played after the mark could first show.
 static bool marksInSync(const MediaProbe &probe, const PulseServer &server)
 {
     const QVector<double> offsets = probe.markOffsets();
     if (offsets.size() != server.beepDelays.size())
         return false;
     for (int i = 0; i < offsets.size(); ++i) {
-        const double limit = 0.045 + qMax(0.0, probe.markGaps[i] - frameMs / 1000.0) / 2;
+        const double limit = probe.markLimit(i);
         if (!(offsets[i] >= -limit && offsets[i] <= limit + server.beepDelays[i]))
             return false;
     }

@@ -46,6 +46,10 @@ struct MediaProbe
         }
         return offsets;
     }
+    // How far mark i's sound may lie from its picture: 45 ms, as on a quiet machine, 25 ms of
+    // that the picture's own uncertainty (half a frame time at 20 frames a second). Frames a
+    // loaded machine left out before the mark add half their time to it.
+    double markLimit(int i) const { return 0.045 + qMax(0.0, markGaps.value(i) - 0.05) / 2; }
 };
 
 inline bool nearColor(const QColor &a, const QColor &b, int tolerance)

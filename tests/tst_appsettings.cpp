@@ -7,6 +7,8 @@
 #include "base/uimetrics.h"
 #include "mainwindow/mainwindow.h"
 
+#include "fulldisk.h"
+
 namespace {
 
 QByteArray line(const QString &text)
@@ -293,6 +295,14 @@ void TestAppSettings::saveReplacesFileWhole()
     QCOMPARE(back.timer_m, 42);
     // A folder that cannot take the file reports failure and writes nothing.
     QVERIFY(!settingsfile::save(s, dir.filePath("missing/appset.dll")));
+
+    // Regression: a disk full at the quit left an empty settings file. Room for one copy only.
+    FullDisk disk(dir.filePath("full"), 1);
+    const QString kept = dir.filePath("full/appset.dll");
+    QVERIFY(settingsfile::save(s, kept));
+    const QByteArray before = FileSystem::readAll(kept);
+    QVERIFY(!settingsfile::save(s, kept));
+    QCOMPARE(FileSystem::readAll(kept), before);
 }
 
 void TestAppSettings::closingTheWindowWritesTheFile()

@@ -4,6 +4,8 @@
 
 #include "base/filesystem.h"
 
+#include "fulldisk.h"
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -31,6 +33,7 @@ private slots:
     void clipboardTests();
     void backslashIsAFileNameCharacter();
     void shortWriteIsAFailure();
+    void fullDiskKeepsTheOldFile();
     void pngPicturesAreCompressed();
 
 private:
@@ -210,6 +213,23 @@ void TestFileSystem::shortWriteIsAFailure()
     QVERIFY(FileSystem::writeLines(file, {"a", "b"}));
     QCOMPARE(FileSystem::readAll(file), QByteArray("a\nb\n"));
     QVERIFY(FileSystem::writeBytes(file, QByteArray()));
+}
+
+void TestFileSystem::fullDiskKeepsTheOldFile()
+{
+    // Regression: a full disk left a cut or empty file in place of the old one.
+    const QString folder = dir->filePath("full");
+    FullDisk disk(folder, 64);
+    const QString path = folder + "/old.txt";
+    QVERIFY(FileSystem::writeBytes(path, "old"));
+    QImage noise(200, 200, QImage::Format_ARGB32);
+    QRandomGenerator(62).fillRange(reinterpret_cast<quint32 *>(noise.bits()), 200 * 200);
+    QVERIFY(!FileSystem::savePicture(noise, folder + "/page.png", "PNG"));
+    const QByteArray big(160 * 1024, 'b');
+    QVERIFY(!FileSystem::writeBytes(path, big));
+    QVERIFY(!FileSystem::writeLines(path, {QString(big)}));
+    QCOMPARE(FileSystem::readAll(path), QByteArray("old"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
 }
 
 void TestFileSystem::pngPicturesAreCompressed()

@@ -9,6 +9,7 @@
 #include "pdf/pdfwriter.h"
 
 #include "boarddriver.h"
+#include "fulldisk.h"
 #include "pdffixtures.h"
 
 class PdfWriterTest : public QObject
@@ -21,6 +22,7 @@ private slots:
     void withoutDesktopHomeIsTheFolder();
     void mixedPageSizesKeepTheirShape();
     void exportWithoutTheFormFieldsSaysSo();
+    void fullDiskKeepsTheOlderExport();
 
 private:
     QTemporaryDir dir;
@@ -135,6 +137,29 @@ void PdfWriterTest::exportWithoutTheFormFieldsSaysSo()
     QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
         return label->text() == QStringLiteral("输出成功，但未包含表单内容");
     }));
+}
+
+void PdfWriterTest::fullDiskKeepsTheOlderExport()
+{
+    // Regression: an export cut by a full disk was told a success and replaced the older one.
+    const QString folder = dir.filePath(QStringLiteral("full"));
+    FullDisk disk(folder, 200);
+    QImage noise(400, 300, QImage::Format_RGB32);
+    QRandomGenerator(62).fillRange(reinterpret_cast<quint32 *>(noise.bits()), 400 * 300);
+    CanvasBoard board;
+    QVERIFY(board.canvas.loadPages(QVector<QSize>(3, noise.size()).toList(),
+                                   QVector<QPixmap>(3, QPixmap::fromImage(noise)).toList()));
+    RecordingCanvasHost host;
+    PDFWriter writer(nullptr, &host);
+    QVERIFY(writer.prepare(QStringLiteral("notes"), 4, &board.canvas, folder));
+    const QByteArray older(20000, 'o');
+    QVERIFY(FileSystem::writeBytes(writer.outputPath(), older));
+    writer.startExport();
+    const QList<QLabel *> labels = writer.findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(),
+                        [](QLabel *label) { return label->text() == "输出失败"; }));
+    QCOMPARE(FileSystem::readAll(writer.outputPath()), older);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.pdf"});
 }
 
 QTEST_MAIN(PdfWriterTest)

@@ -1,7 +1,6 @@
 #include "base/appsettings.h"
 
 #include <QColor>
-#include <QSaveFile>
 
 #include "base/filesystem.h"
 #include "base/recordarea.h"
@@ -232,15 +231,7 @@ void load(AppSettings &settings, const QString &path)
 
 bool save(const AppSettings &settings, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    const QStringList lines = encode(settings);
-    for (const QString &line : lines) {
-        file.write(line.toUtf8());
-        file.write("\n");
-    }
-    return file.commit();
+    return FileSystem::writeLines(path, encode(settings));
 }
 
 } // namespace settingsfile

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/wholefile.h"
+
 QString FileSystem::applicationDirPath()
 {
     return QCoreApplication::applicationDirPath();
@@ -195,28 +197,25 @@ void FileSystem::removeFile(const QString &path)
         QFile::remove(path);
 }
 
-// Copies beside the target first and renames over it, so a failed copy never loses the old
-// file, and a copy onto itself leaves the file alone.
+// A copy onto itself leaves the file alone; a failed copy never loses the old target.
 static bool copyReplacing(const QString &source, const QString &target)
 {
     const QFileInfo src(source);
     const QFileInfo dst(target);
     if (dst.exists() && src.canonicalFilePath() == dst.canonicalFilePath())
         return true;
-    QString temp = target + QStringLiteral(".part");
-    for (int i = 1; QFileInfo::exists(temp); ++i)
-        temp = target + QStringLiteral(".part%1").arg(i);
-    if (!QFile::copy(source, temp))
+    QFile in(source);
+    WholeFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return false;
-    if (dst.exists() && !QFile::remove(target)) {
-        QFile::remove(temp);
-        return false;
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(block.data(), block.size());
+        if (n == 0)
+            return out.commit();
+        if (n < 0 || out.write(block.constData(), n) != n)
+            return false;
     }
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
 }
 
 QString FileSystem::copyFileAs(const QString &source, const QString &folder,
@@ -247,22 +246,15 @@ QByteArray FileSystem::readAll(const QString &path)
 
 bool FileSystem::writeBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    // A full disk shows as a short write, often only when the buffer is flushed.
-    return file.write(bytes) == bytes.size() && file.flush();
+    return WholeFile::write(path, bytes);
 }
 
 bool FileSystem::writeLines(const QString &path, const QStringList &lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
-    return file.write(bytes) == bytes.size() && file.flush();
+    return WholeFile::write(path, bytes);
 }
 
 QList<QByteArray> FileSystem::readLines(const QString &path)
@@ -312,7 +304,9 @@ bool FileSystem::savePicture(const QImage &image, const QString &path, const cha
 {
     // For PNG the quality is the zlib level: 100 would store the pixels uncompressed.
     const bool jpeg = qstrcmp(format, "JPG") == 0;
-    return !image.isNull() && image.save(path, format, jpeg ? 100 : -1);
+    WholeFile file(path);
+    return !image.isNull() && file.open(QIODevice::WriteOnly) &&
+           image.save(&file, format, jpeg ? 100 : -1) && file.commit();
 }
 
 bool FileSystem::savePictureBySuffix(const QImage &image, const QString &path)

@@ -48,14 +48,16 @@ public:
     static bool copyFileWithSuffix(const QString &source, const QString &folder,
                                    const QString &baseName, const QString &suffix);
     static QByteArray readAll(const QString &path);
-    // Both tell whether every byte reached the file.
+    // Whole files (WholeFile): the old file is replaced only once every byte is on the disk, and
+    // stays as it was when they are not. Both tell whether the file was replaced.
     static bool writeBytes(const QString &path, const QByteArray &bytes);
     static bool writeLines(const QString &path, const QStringList &lines);
     static QList<QByteArray> readLines(const QString &path);
     static QStringList readTrimmedLines(const QString &path);
     static void base64EncodeFile(const QString &path);
     static QImage loadBase64Image(const QString &path);
-    // Saves a picture as "PNG" (lossless, with the default compression) or "JPG" (quality 100).
+    // Saves a picture as "PNG" (lossless, with the default compression) or "JPG" (quality 100),
+    // as a whole file.
     static bool savePicture(const QImage &image, const QString &path, const char *format);
     // JPG data for the suffixes jpg and jpeg, else PNG.
     static bool savePictureBySuffix(const QImage &image, const QString &path);

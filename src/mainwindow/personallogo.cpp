@@ -1,7 +1,6 @@
 #include "mainwindow/personallogo.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include "base/filesystem.h"
@@ -25,25 +24,11 @@ bool replace(const QString &chosen, const QString &configDir)
         suffix = QStringLiteral("jpg");
     if (suffix != QLatin1String("png") && suffix != QLatin1String("jpg"))
         return false;
-    const QString target = configDir + QStringLiteral("/mylogo.") + suffix;
-    const QString partial = configDir + QStringLiteral("/mylogo.part");
-    QFile::remove(partial);
-    if (!FileSystem::fileExists(chosen) || !QFile::copy(chosen, partial)) {
-        QFile::remove(partial);
+    if (!FileSystem::copyFileWithSuffix(chosen, configDir, QStringLiteral("mylogo"), suffix))
         return false;
-    }
     const QString other =
         configDir + (suffix == QLatin1String("png") ? QStringLiteral("/mylogo.jpg")
                                                     : QStringLiteral("/mylogo.png"));
-    // Only now, with the new picture whole on disk, does the old logo go.
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
-        QFile::remove(partial);
-        return false;
-    }
-    if (!QFile::rename(partial, target)) {
-        QFile::remove(partial);
-        return false;
-    }
     QFile::remove(other);
     return true;
 }

@@ -15,7 +15,6 @@
 #include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,11 +48,7 @@ int intValue(const QJsonValue &value)
 
 bool saveBase64(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes.toBase64());
-    return file.commit();
+    return FileSystem::writeBytes(path, bytes.toBase64());
 }
 
 QVector<Advertise::Interface> systemInterfaces()

@@ -11,7 +11,6 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QVBoxLayout>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "base/filesystem.h"
 #include "base/messagebox.h"
 #include "base/paths.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -216,7 +216,7 @@ void UpgradeWidget::downloadNext()
     const QString folder = QFileInfo(path).absolutePath();
     if (!FileSystem::dirExists(folder))
         QDir().mkdir(folder);
-    target = std::make_unique<QSaveFile>(path);
+    target = std::make_unique<WholeFile>(path);
     if (budget < 0 || !FileSystem::dirExists(folder) || !target->open(QIODevice::WriteOnly)) {
         target.reset();
         stopWithMessage(interrupted);
@@ -238,7 +238,7 @@ void UpgradeWidget::onDownloadFinished()
     const bool complete = WebRequest::isComplete(currentReply);
     const qint64 received = WebRequest::receivedBytes(currentReply);
     dropReply();
-    // Only a whole file replaces its temporary one; a failed write fails the commit.
+    // Only a whole file reaches its name; a write the disk did not take fails the commit.
     const bool saved = complete && target->commit();
     target.reset();
     if (!saved) {
@@ -255,8 +255,7 @@ void UpgradeWidget::onDownloadFinished()
 
 void UpgradeWidget::writeList()
 {
-    QSaveFile file(upgradeDir + QLatin1Char('/') + listFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(list.toUtf8()) < 0 || !file.commit()) {
+    if (!WholeFile::write(upgradeDir + QLatin1Char('/') + listFileName, list.toUtf8())) {
         stopWithMessage(QStringLiteral("更新本地升级配置文件失败，请稍后重试"));
         return;
     }

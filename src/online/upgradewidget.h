@@ -12,7 +12,7 @@ class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
-class QSaveFile;
+class WholeFile;
 class QVBoxLayout;
 
 // The upgrade client: asks the server for the newest version, downloads its files into the
@@ -72,6 +72,6 @@ private:
     QString list;
     int step = 0;
     int nextProgress = 0;
-    std::unique_ptr<QSaveFile> target;
+    std::unique_ptr<WholeFile> target;
     qint64 totalReceived = 0; // of the files already downloaded
 };

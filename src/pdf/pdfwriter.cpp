@@ -15,7 +15,6 @@
 #include <QPdfWriter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -26,6 +25,7 @@
 #include "drawing/canvashost.h"
 #include "drawing/documentboard.h"
 #include "pdf/pdfcanvas.h"
+#include "platform/wholefile.h"
 
 namespace {
 constexpr int resolution = 300;
@@ -306,12 +306,10 @@ bool PDFWriter::writePdf(const QString &path)
     bool ok = false;
     QString fieldsNote;
     if (count >= 1) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            ok = writePages(&file, count, &fieldsNote) && file.commit();
-            if (!ok)
-                file.cancelWriting();
-        }
+        // A full disk or a stop leaves the older file as it was, and no part of the new one.
+        WholeFile file(path);
+        ok = file.open(QIODevice::WriteOnly) && writePages(&file, count, &fieldsNote) &&
+             file.commit();
     }
     showResult(ok, fieldsNote);
     return ok;

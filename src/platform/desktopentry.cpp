@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "platform/childprocess.h"
+#include "platform/wholefile.h"
 
 namespace desktopentry {
 
@@ -95,14 +95,7 @@ bool writeFile(const QString &path, const QByteArray &data)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WholeFile::write(path, data);
 }
 
 void refreshDatabase(const QString &applicationsDir)

@@ -1,6 +1,7 @@
 #include "platform/portalscreencast.h"
 
 #include "platform/portalrequest.h"
+#include "platform/wholefile.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 const QString portalService = PortalRequest::service;
@@ -71,11 +71,7 @@ void PortalScreenCast::writeToken(const QString &token) const
         return;
     }
     QDir().mkpath(QFileInfo(tokenFilePath).absolutePath());
-    QSaveFile file(tokenFilePath);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(token.toUtf8());
-        file.commit();
-    }
+    WholeFile::write(tokenFilePath, token.toUtf8());
 }
 
 bool PortalScreenCast::start()

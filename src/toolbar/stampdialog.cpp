@@ -251,7 +251,8 @@ void StampDialog::addCustomStamps()
             continue;
         const QString name = uniqueStampName(&taken);
         picture = scaledToFit(picture, largestSide);
-        if (!picture.save(stampFolder + QLatin1Char('/') + name, "PNG")) {
+        if (!FileSystem::savePicture(picture.toImage(), stampFolder + QLatin1Char('/') + name,
+                                     "PNG")) {
             // A button without its file would vanish at the next start.
             unsaved.append(file);
             continue;

@@ -1,0 +1,180 @@
+#include "platform/wholefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <atomic>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace {
+
+std::atomic<qint64> testSpaceLeft{-1};
+
+// Within the 255 bytes a name may have, whatever the target's name.
+QByteArray hiddenName(const QByteArray &folder, const QByteArray &name)
+{
+    return folder + "/." + name.left(120) + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+}
+
+void syncFolder(const QByteArray &folder)
+{
+    // The rename itself is on the disk only once its folder is; some file systems cannot say.
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace
+
+WholeFile::WholeFile(const QString &path)
+    : target(path)
+{}
+
+WholeFile::~WholeFile()
+{
+    discard();
+}
+
+bool WholeFile::write(const QString &path, const QByteArray &bytes)
+{
+    WholeFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+void WholeFile::setTestSpaceLimit(qint64 bytes)
+{
+    testSpaceLeft = bytes;
+}
+
+bool WholeFile::open(OpenMode mode)
+{
+    discard();
+    failed = false;
+    written = 0;
+    keptMode = -1;
+    if ((mode & ReadOnly) || !(mode & WriteOnly) || target.isEmpty()) {
+        setErrorString(QStringLiteral("Unsupported open mode"));
+        return false;
+    }
+    QString path = target;
+    for (int i = 0; i < 40 && QFileInfo(path).isSymLink(); ++i)
+        path = QFileInfo(path).symLinkTarget();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat old = {};
+    if (::stat(name.constData(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            failed = true;
+            setErrorString(QStringLiteral("Not a regular file"));
+            return false;
+        }
+        // As the file itself would: a file made read-only is not replaced.
+        if (::access(name.constData(), W_OK) != 0)
+            return fail(errno);
+        keptMode = old.st_mode & 07777;
+    }
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray base = QFile::encodeName(info.fileName());
+    for (int i = 0; i < 100 && fd < 0; ++i) {
+        tempName = hiddenName(folder, base);
+        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        tempName.clear();
+        return fail(error);
+    }
+    target = path;
+    return QIODevice::open(mode | Unbuffered);
+}
+
+qint64 WholeFile::readData(char *, qint64)
+{
+    return -1;
+}
+
+qint64 WholeFile::writeData(const char *data, qint64 size)
+{
+    if (fd < 0 || failed)
+        return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 left = testSpaceLeft;
+        const qint64 chunk = left >= 0 ? qMin(size - done, left) : size - done;
+        const ssize_t n = chunk > 0 ? ::write(fd, data + done, static_cast<size_t>(chunk)) : 0;
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A full disk shows as a short write first, then as ENOSPC; either ends the file.
+        if (n <= 0) {
+            fail(n < 0 ? errno : ENOSPC);
+            return -1;
+        }
+        done += n;
+        written += n;
+        if (left >= 0)
+            testSpaceLeft -= n;
+    }
+    return size;
+}
+
+bool WholeFile::fail(int error)
+{
+    failed = true;
+    setErrorString(qt_error_string(error));
+    return false;
+}
+
+bool WholeFile::commit()
+{
+    if (fd < 0 || !isOpen())
+        return false;
+    bool ok = !failed;
+    if (ok && keptMode >= 0 && ::fchmod(fd, static_cast<mode_t>(keptMode)) != 0)
+        ok = fail(errno);
+    // Delayed allocation may first find the disk full here.
+    if (ok && ::fsync(fd) != 0)
+        ok = fail(errno);
+    struct stat st = {};
+    if (ok && (::fstat(fd, &st) != 0 || st.st_size != written))
+        ok = fail(EIO);
+    if (::close(fd) != 0 && ok)
+        ok = fail(errno);
+    fd = -1;
+    if (ok && ::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0)
+        ok = fail(errno);
+    if (ok)
+        syncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
+    else
+        ::unlink(tempName.constData());
+    tempName.clear();
+    QIODevice::close();
+    return ok;
+}
+
+void WholeFile::discard()
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (!tempName.isEmpty()) {
+        ::unlink(tempName.constData());
+        tempName.clear();
+    }
+    if (isOpen())
+        QIODevice::close();
+}
+
+void WholeFile::close()
+{
+    discard();
+}

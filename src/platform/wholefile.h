@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+// A file written whole or not at all. The bytes go unbuffered to a hidden file beside the
+// target, and every write(2) is checked as it happens; commit() syncs that file and renames it
+// over the target only when the disk took every byte. Without a commit, or after any failure,
+// the hidden file is removed: the older file stays as it was and nothing partial carries the
+// name. (QSaveFile is not enough: it calls a write onto a full disk a success.)
+//
+//     WholeFile file(path);
+//     if (file.open(QIODevice::WriteOnly)) {
+//         file.write(bytes); // or hand &file to QPdfWriter, QImage::save, ...
+//         ok = file.commit();
+//     }
+//
+// or in one call: WholeFile::write(path, bytes). A symbolic link is written through to its file;
+// a name held by anything but a regular file is never replaced.
+class WholeFile : public QIODevice
+{
+public:
+    explicit WholeFile(const QString &path);
+    ~WholeFile() override;
+
+    static bool write(const QString &path, const QByteArray &bytes);
+    using QIODevice::write;
+
+    // WriteOnly (Text changes nothing here). Fails when the folder takes no new file or the
+    // name is held by a folder, a device or the like.
+    bool open(OpenMode mode) override;
+    bool commit();
+    // Drops what was written so far; so does close() before a commit.
+    void discard();
+    void close() override;
+
+    bool isSequential() const override { return true; }
+    // The bytes the file has taken so far.
+    qint64 size() const override { return written; }
+
+    // For tests that cannot have a small disk: whole files written after this take at most bytes
+    // in all, and a write past them fails with "no space left" as on a full disk. Negative lifts
+    // the limit.
+    static void setTestSpaceLimit(qint64 bytes);
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    bool fail(int error);
+
+    QString target;
+    QByteArray tempName;
+    int fd = -1;
+    bool failed = false;
+    qint64 written = 0;
+    int keptMode = -1; // of the file replaced; a new one has 0666 less the umask
+};

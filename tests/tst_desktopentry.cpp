@@ -3,6 +3,7 @@
 
 #include "base/filesystem.h"
 #include "base/globals.h"
+#include "mainwindow/handoffwatch.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/desktopentry.h"
 #include "platform/moduleloader.h"
@@ -101,8 +102,9 @@ private slots:
         QVERIFY(lock.tryLock(0));
         const QString lesson = m_home.path() + "/a lesson.pdf";
         QCOMPARE(run("gio", {"launch", entry, lesson}), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(FileSystem::readAll(dataHome + "/quillboard/opflist.dll"),
-                                  lesson.toUtf8(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            handoff::paths(FileSystem::readAll(dataHome + "/quillboard/opflist.dll")),
+            QStringList{lesson}, 20000);
 
         window.unregisterOpenWith();
         QCOMPARE(answerer.boxes, 1);

@@ -7,6 +7,7 @@
 #include "app/crashhandler.h"
 #include "app/singleinstance.h"
 #include "base/filesystem.h"
+#include "mainwindow/handoffwatch.h"
 #include "platform/childprocess.h"
 #include "platform/windowtree.h"
 
@@ -69,18 +70,25 @@ void TestStartup::handOverFileFormat()
     const QString file = dir.filePath("opflist.dll");
     OneWindowTree tree;
     tree.title = "  墨岚白板(Quillboard) ";
-    QVERIFY(
-        handOverToRunningInstance(file, {"/t/甲.pdf", "/t/b.png"}, tree, "墨岚白板(Quillboard)"));
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QString("/t/甲.pdf;/t/b.png").toUtf8());
+    // Each start adds its record; names keep their ";" and line ends whole, in order.
+    QVERIFY(handOverToRunningInstance(file, {"/t/甲; 复习.pdf", "/t/b\n.png"}, tree,
+                                      "墨岚白板(Quillboard)"));
+    QVERIFY(handOverToRunningInstance(file, {"/t/c.pdf"}, tree, "墨岚白板(Quillboard)"));
     QCOMPARE(tree.activated, WindowHandle(7));
+    QStringList taken;
+    QVERIFY(handoff::take(file, taken) && QFileInfo(file).size() == 0);
+    QCOMPARE(taken, (QStringList{"/t/甲; 复习.pdf", "/t/b\n.png", "/t/c.pdf"}));
+    // A start killed anywhere in its record: nothing of it is taken, the next one whole.
+    const QByteArray killed = handoff::record({"/t/d.pdf", "/t/e.pdf"});
+    for (int cut = 1; cut < killed.size(); ++cut)
+        QCOMPARE(handoff::paths(killed.left(cut) + handoff::record({"/t/f"})), QStringList{"/t/f"});
 
-    // No files: the file is emptied and the window still raised; the exact title matters.
+    // No files: others' records stay, the window is still raised; the exact title matters.
     tree.activated = 0;
     tree.title = "墨岚白板(quillboard)";
+    QVERIFY(FileSystem::writeBytes(file, killed));
     QVERIFY(handOverToRunningInstance(file, {}, tree, "墨岚白板(Quillboard)"));
-    QCOMPARE(QFileInfo(file).size(), 0);
+    QCOMPARE(FileSystem::readAll(file), killed);
     QCOMPARE(tree.activated, WindowHandle(0));
     QVERIFY(!handOverToRunningInstance(dir.filePath("none/opflist.dll"), {"a"}, tree, "x"));
 }
@@ -103,11 +111,10 @@ void TestStartup::secondInstanceHandsOverAndExits()
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QFile handOver(dir.path() + "/data/quillboard/opflist.dll");
-    QVERIFY(handOver.open(QIODevice::ReadOnly));
+    const QByteArray handOver = FileSystem::readAll(dir.path() + "/data/quillboard/opflist.dll");
     // Relative paths are handed over absolute: the first instance has its own working folder.
     const QString here = QFileInfo(dir.path()).absoluteFilePath();
-    QCOMPARE(QString::fromUtf8(handOver.readAll()), here + "/a;" + here + "/sub/b;/t/c.png");
+    QCOMPARE(handoff::paths(handOver), (QStringList{here + "/a", here + "/sub/b", "/t/c.png"}));
     QCOMPARE(first.state(), QProcess::Running);
 
     first.kill();

@@ -7,6 +7,7 @@
 
 #include "base/globals.h"
 #include "base/windowsearch.h"
+#include "pdffixtures.h"
 #include "platform/childprocess.h"
 #include "platform/windowtree.h"
 #include "processtree.h"
@@ -56,6 +57,7 @@ class TestX11Startup : public QObject
 private slots:
     void initTestCase() { QB_REQUIRE_PROGRAMS({"soffice", "xdotool"}); }
     void secondStartRaisesTheRunningWindow();
+    void secondStartsCloseTogetherEachOpenTheirFile();
     void unusableDataFolderShowsTheStartupError();
     void startLoadsNoRecordingOpenGlOrMultimediaLibraries();
     void killedProgramLeavesNoProcessOfOurs();
@@ -101,6 +103,40 @@ void TestX11Startup::secondStartRaisesTheRunningWindow()
 
     first.kill();
     first.waitForFinished();
+}
+
+void TestX11Startup::secondStartsCloseTogetherEachOpenTheirFile()
+{
+    X11WindowTree tree;
+    QTemporaryDir dir;
+    const QStringList pdfs{dir.filePath("一.pdf"), dir.filePath("二.pdf"),
+                           dir.filePath("第1课; 复习.pdf")};
+    for (const QString &pdf : pdfs)
+        QVERIFY(writeTestPdf(pdf, a4Pages(1)));
+    const auto env = environmentFor(dir.path() + "/data", dir.path() + "/config");
+    ChildProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QB_APP_PATH, QStringList());
+    QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
+    QProcess seconds[3];
+    for (int i = 0; i < 3; ++i) {
+        seconds[i].setProcessEnvironment(env);
+        seconds[i].start(QB_APP_PATH, {pdfs.at(i)});
+        QTest::qWait(60);
+    }
+    for (QProcess &second : seconds)
+        QVERIFY(second.waitForFinished(10000));
+    // A PDF's tab keeps its file open.
+    auto opened = [&] {
+        QStringList open;
+        for (const QFileInfo &fd :
+             QDir(QString("/proc/%1/fd").arg(first.processId())).entryInfoList(QDir::Files))
+            open << fd.symLinkTarget();
+        return std::all_of(pdfs.begin(), pdfs.end(), [&](auto &pdf) { return open.contains(pdf); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(opened(), 15000);
+    WindowHandle box = 0;
+    QVERIFY(!findTopLevelWindowByTitle(tree, "墨岚白板消息", box));
 }
 
 void TestX11Startup::unusableDataFolderShowsTheStartupError()

@@ -4,8 +4,8 @@
 
 class WindowTree;
 
-// Writes the files for the running instance into the hand-over file (made absolute against
-// this process's working folder, joined by ";", UTF-8, no line end) and brings the window titled
-// title to the front. False when the file won't open.
+// Appends the files for the running instance to the hand-over file as one record (made absolute
+// against this process's working folder; see handoff) and brings the window titled title to the
+// front. False, and no window raised, when the file won't take the record.
 bool handOverToRunningInstance(const QString &handOverFile, const QStringList &files,
                                WindowTree &tree, const QString &title);

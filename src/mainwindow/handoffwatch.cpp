@@ -1,10 +1,142 @@
 #include "mainwindow/handoffwatch.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QThread>
 #include <QTimer>
 
-#include "base/filesystem.h"
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+int openFile(const QString &path, int flags)
+{
+    return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
+}
+
+// Within a time limit: a start stopped while it writes must hang neither the others nor us.
+bool lockWithin(int fd, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || timer.elapsed() >= ms)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// The whole file, or false on a read error.
+bool readAll(int fd, QByteArray &bytes)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (n > 0)
+            bytes.append(buffer, int(n));
+    }
+}
+
+} // namespace
+
+QByteArray handoff::record(const QStringList &paths)
+{
+    QByteArray bytes;
+    for (const QString &path : paths) {
+        // An empty name would read as the start of a record.
+        if (!path.isEmpty())
+            bytes += path.toUtf8() + '\0';
+    }
+    return bytes.isEmpty() ? bytes : QByteArray(2, '\0') + bytes + '\n';
+}
+
+QStringList handoff::paths(const QByteArray &bytes)
+{
+    QStringList files;
+    if (!bytes.contains('\0')) {
+        for (const QString &part : QString::fromUtf8(bytes).split(QLatin1Char(';'))) {
+            if (!part.trimmed().isEmpty())
+                files.append(part.trimmed());
+        }
+        return files;
+    }
+    QStringList record;
+    for (const QByteArray &part : bytes.split('\0')) {
+        if (part.isEmpty()) {
+            record.clear(); // a record starts; one still open was cut off
+        } else if (part == "\n") {
+            files += record;
+            record.clear();
+        } else {
+            record.append(QString::fromUtf8(part));
+        }
+    }
+    return files;
+}
+
+bool handoff::append(const QString &file, const QStringList &paths)
+{
+    const int fd = openFile(file, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0)
+        return false;
+    const QByteArray bytes = record(paths);
+    bool written = bytes.isEmpty();
+    if (!written && lockWithin(fd, 2000)) {
+        const off_t before = ::lseek(fd, 0, SEEK_END);
+        written = before >= 0 && writeAll(fd, bytes);
+        // A full disk took part of it: take that part back.
+        if (!written && before >= 0 && ::ftruncate(fd, before) != 0)
+            qWarning("hand-over file %s keeps a half record", qPrintable(file));
+        ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    return written;
+}
+
+bool handoff::take(const QString &file, QStringList &paths)
+{
+    paths.clear();
+    const int fd = openFile(file, O_RDWR);
+    // A file we cannot open holds nothing we could ever take.
+    if (fd < 0)
+        return true;
+    QByteArray bytes;
+    bool taken = false;
+    // Starts hold the lock only while they write: never wait for it in the window's thread.
+    if (lockWithin(fd, 0)) {
+        // Emptying an empty file would only wake the watch again.
+        taken = readAll(fd, bytes) && (bytes.isEmpty() || ::ftruncate(fd, 0) == 0);
+        ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    if (taken)
+        paths = handoff::paths(bytes);
+    return taken;
+}
 
 HandOffWatch::HandOffWatch(QObject *parent)
     : QObject(parent)
@@ -16,29 +148,17 @@ HandOffWatch::HandOffWatch(QObject *parent)
 void HandOffWatch::start(const QString &path)
 {
     m_path = path;
-    // A second start may have written before this watch began: take that too.
-    const QStringList early = takeFiles();
-    if (!FileSystem::fileExists(m_path))
-        FileSystem::writeBytes(m_path, QByteArray());
+    // Never truncated here: a second start may be appending already.
+    const int fd = openFile(m_path, O_WRONLY | O_CREAT);
+    if (fd >= 0)
+        ::close(fd);
     m_watcher->addPath(m_path);
-    if (!early.isEmpty())
+    // What a second start wrote before the watch began is taken now.
+    QStringList early;
+    if (!handoff::take(m_path, early))
+        scheduleRead();
+    else if (!early.isEmpty())
         QTimer::singleShot(0, this, [this, early] { emit filesHandedOver(early); });
-}
-
-QStringList HandOffWatch::takeFiles()
-{
-    const QByteArray bytes = FileSystem::readAll(m_path);
-    // Emptying an empty file would only wake the watch again.
-    if (!bytes.isEmpty())
-        FileSystem::writeBytes(m_path, QByteArray());
-    QStringList files;
-    const QStringList parts = QString::fromUtf8(bytes).split(QLatin1Char(';'));
-    for (const QString &part : parts) {
-        const QString file = part.trimmed();
-        if (!file.isEmpty())
-            files.append(file);
-    }
-    return files;
 }
 
 void HandOffWatch::onFileChanged()
@@ -46,8 +166,14 @@ void HandOffWatch::onFileChanged()
     // A replaced file drops out of the watch: add it again each time.
     if (!m_watcher->files().contains(m_path))
         m_watcher->addPath(m_path);
-    // An empty file holds nothing to open: our own emptying, or a start without files.
-    if (m_readPending || QFileInfo(m_path).size() == 0)
+    // An empty file holds nothing to open: our own emptying.
+    if (QFileInfo(m_path).size() > 0)
+        scheduleRead();
+}
+
+void HandOffWatch::scheduleRead()
+{
+    if (m_readPending)
         return;
     m_readPending = true;
     QTimer::singleShot(300, this, [this] { readNow(); });
@@ -58,7 +184,9 @@ void HandOffWatch::readNow()
     m_readPending = false;
     if (!m_watcher->files().contains(m_path))
         m_watcher->addPath(m_path);
-    const QStringList files = takeFiles();
-    if (!files.isEmpty())
+    QStringList files;
+    if (!handoff::take(m_path, files))
+        scheduleRead();
+    else if (!files.isEmpty())
         emit filesHandedOver(files);
 }

@@ -5,9 +5,24 @@
 
 class QFileSystemWatcher;
 
-// Watches the hand-over file that a second start writes its files into. What the file holds
-// at the start and after each change is read, the file emptied when it held text, and the files
-// announced.
+// The hand-over file. Each second start appends one record under an flock of the file; the
+// running instance takes all records and empties the file under the same lock, so starts close
+// together neither lose nor repeat a file. A record is two NULs, then each path followed by a
+// NUL (the one byte no path holds), then a line end. The leading NULs cut off whatever a start
+// killed mid-write left: a half record is never taken and never spoils the next one.
+namespace handoff {
+QByteArray record(const QStringList &paths);
+// The paths of the complete records, in order. Text without NULs is an older start's ";" list.
+QStringList paths(const QByteArray &bytes);
+// Appends the record of paths (none: nothing). False when the file won't open, or stays locked
+// or full, in which case nothing of the record stays.
+bool append(const QString &file, const QStringList &paths);
+// Reads and empties the file. False while a start holds it: try again later.
+bool take(const QString &file, QStringList &paths);
+} // namespace handoff
+
+// Watches the hand-over file. What it holds at the start and after each change is taken and
+// the files announced.
 class HandOffWatch : public QObject
 {
     Q_OBJECT
@@ -15,8 +30,6 @@ public:
     explicit HandOffWatch(QObject *parent = nullptr);
 
     void start(const QString &path);
-    // Reads the file, empties it when not empty, and returns its paths (";"-separated UTF-8).
-    QStringList takeFiles();
     QString path() const { return m_path; }
     QFileSystemWatcher *watcher() const { return m_watcher; }
 
@@ -25,6 +38,7 @@ signals:
 
 private:
     void onFileChanged();
+    void scheduleRead();
     void readNow();
 
     QFileSystemWatcher *m_watcher = nullptr;

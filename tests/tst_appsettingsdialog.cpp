@@ -192,6 +192,10 @@ void TestAppSettingsDialog::acceptWritesEverythingBack()
     // Fields the dialog does not edit.
     QCOMPARE(s.recentfiles, QStringList({QStringLiteral("/a.png")}));
     QCOMPARE(s.timer_m, 5);
+    // The file holds the confirmed record at once, not only after the quit.
+    AppSettings saved;
+    settingsfile::load(saved, appSettingsFilePath());
+    QCOMPARE(settingsfile::encode(saved), settingsfile::encode(s));
 }
 
 void TestAppSettingsDialog::cancelKeepsTheRecordButTheRepairs()
@@ -220,6 +224,7 @@ void TestAppSettingsDialog::cancelKeepsTheRecordButTheRepairs()
     QCOMPARE(s.avareaw, 0);
     QCOMPARE(s.watermarktype, 2);
     QCOMPARE(FileSystem::readAll(watermarkFilePath()), before);
+    QVERIFY(!QFile::exists(appSettingsFilePath()));
 
     // A watermark type whose file is gone is repaired even when cancelled.
     QFile::remove(watermarkFilePath());

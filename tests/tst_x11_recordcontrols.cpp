@@ -8,7 +8,13 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <csignal>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "app/anativeeventfilter.h"
+#include "platform/childprocess.h"
 #include "recording/desktopareaselecter.h"
 #include "recording/recordingengine.h"
 #include "toolbar/maintoolbar.h"
@@ -269,6 +275,62 @@ private slots:
         probe.lastFrame.save(screenshotDir() + QString("/chosenarea-x%1-xvfb.png").arg(ratio));
         const QString frameWrong = blockMismatch(probe.lastFrame, chosen, ratio);
         QVERIFY2(frameWrong.isEmpty(), qPrintable("recording: " + frameWrong));
+    }
+
+    // A shutdown, a logout or Ctrl+C quits the real program as its close does, unasked: a recording
+    // is finished whole; the settings file keeps what was set and gains the picture opened since.
+    void quitSignalQuitsInOrder_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM while recording") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void quitSignalQuitsInOrder()
+    {
+        QFETCH(int, signal);
+        cleanup(); // the program takes the hot keys
+        QTemporaryDir dir;
+        const QString out = dir.filePath("videos"), picture = dir.filePath("board.png");
+        const QString settingsFile = dir.filePath("data/quillboard/config/appset.dll");
+        QVERIFY(QDir().mkpath(out) && QDir().mkpath(QFileInfo(settingsFile).path()));
+        QVERIFY(QImage(64, 64, QImage::Format_RGB32).save(picture));
+        // The program reads the picture as its tab opens, its hot keys taken by then.
+        const int reads = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(reads >= 0 &&
+                inotify_add_watch(reads, QFile::encodeName(picture), IN_CLOSE_NOWRITE) >= 0);
+        AppSettings before;
+        before.audiorecordtype = 3;
+        before.avoutpath = out;
+        QVERIFY(settingsfile::save(before, settingsFile));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        ChildProcess program;
+        program.setProcessEnvironment(env);
+        std::signal(signal, SIG_DFL); // as a desktop starts it: a test runner may ignore SIGINT
+        program.start(QB_APP_PATH, {picture});
+        bool pictureRead = false;
+        char event[4096];
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pictureRead || (pictureRead = ::read(reads, event, sizeof event) > 0), 15000);
+        ::close(reads);
+        if (signal == SIGTERM) {
+            xdo({"key", "ctrl+F1"});
+            QTRY_VERIFY_WITH_TIMEOUT(!QDir(out).isEmpty(), 15000);
+            QTest::qWait(8000);
+        }
+        ::kill(pid_t(program.processId()), signal);
+        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0);
+        AppSettings after;
+        settingsfile::load(after, settingsFile);
+        QCOMPARE(after.recentfiles, QStringList{picture});
+        QVERIFY(after.audiorecordtype == 3 && after.avoutpath == out);
+        if (signal == SIGTERM) {
+            const MediaProbe probe = probeMedia(out + "/" + QDir(out).entryList(QDir::Files)[0]);
+            QVERIFY2(probe.videoDuration >= 7, qPrintable(QString::number(probe.videoDuration)));
+        }
     }
 
     // The same on an Xvfb of its own, a 3840x2160 board at scale 2.

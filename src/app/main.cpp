@@ -18,6 +18,7 @@
 #include "base/paths.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/windowstartup.h"
+#include "platform/quitsignals.h"
 #include "platform/suspendwatcher.h"
 #include "platform/windowtree.h"
 
@@ -54,6 +55,9 @@ int runFirstInstance(Application &app, const QStringList &files)
 {
     installCrashHandler(QApplication::applicationFilePath(),
                         {QLatin1String(crashReportOption()), QLatin1String(crashCleanUpOption())});
+    // Taken before the window exists: a shutdown during the start quits once the loop runs, and
+    // one while the window goes cannot cut the recording's finish.
+    QuitSignals quitSignals;
     MainWindow *window = new MainWindow;
     mainWindow = window;
     runStartUpSteps(*window);
@@ -70,7 +74,18 @@ int runFirstInstance(Application &app, const QStringList &files)
                      [window](int mods, int key) { window->onSystemHotKey(mods, key); });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, window,
                      [window](Qt::ApplicationState s) { window->onApplicationStateChanged(s); });
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, window,
+                     [window] { window->endSession(); });
+    // The X session manager's save before a logout (Qt's own close of the windows follows,
+    // without our question, when the manager lets it).
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window, [window] {
+        if (!window->isClosing())
+            window->saveSettings();
+    });
     const int result = window->isClosing() ? 0 : app.exec();
+    // The session manager's end stops the loop without closing the window.
+    if (!window->isClosing())
+        window->quitWithoutQuestion();
     app.removeNativeEventFilter(&filter);
     mainWindow = nullptr;
     delete window;

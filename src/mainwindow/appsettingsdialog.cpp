@@ -503,6 +503,15 @@ int AppSettingsDialog::watermarkType() const
 
 int AppSettingsDialog::run(AppSettings &settings)
 {
+    const int result = edit(settings);
+    // Written at once, not only at quit: a crash or a power cut later keeps what was confirmed.
+    if (result == QDialog::Accepted)
+        settingsfile::save(settings, appSettingsFilePath());
+    return result;
+}
+
+int AppSettingsDialog::edit(AppSettings &settings)
+{
     desktopSnapshot = screenGrabber ? screenGrabber() : QPixmap();
 
     toolbarTopRadio->setChecked(settings.toolbarpos);

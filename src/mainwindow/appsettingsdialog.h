@@ -20,7 +20,7 @@ class QScrollArea;
 
 // The settings dialog: tool-bar position, notes bar, slide options, the four preset brushes,
 // the clear-screen question and the recording options with the watermark picture. One run per
-// opening; the record is written only when the user confirms.
+// opening; the record, and with it the settings file, is written only when the user confirms.
 class AppSettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -84,6 +84,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // run without the settings file.
+    int edit(AppSettings &settings);
     void buildLayout();
     void setupTexts();
     void connectWidgets();

@@ -79,6 +79,11 @@ public:
 
     // Quit and crash clean-up.
     void quit();
+    // The quit sequence once the close is decided: the window is closing from then on.
+    void quitWithoutQuestion();
+    // A shutdown, a logout or Ctrl+C: the boxes and dialogs open end unanswered, then the
+    // window closes without the close question.
+    void endSession();
     void emergencyCleanup();
     void cleanUpAfterCrash();
 
@@ -257,6 +262,8 @@ private:
 
     double appVersion = 7.22;
     bool closing = false;
+    // Set by endSession: nobody is there to answer the close question.
+    bool sessionEnding = false;
     QString appVersionText = QStringLiteral("7.22");
     QList<QPair<int, int>> hotKeyPairs;
     QStringList hotKeyTexts;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -363,15 +364,46 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!hasNoOpenTabs() && !askQuestion(QStringLiteral("关闭程序将关闭所有窗口.<br>确定关闭？"))) {
+    // The session's end asks nothing: nobody is there to answer. That is also so while the X
+    // session manager closes the windows at a logout. A question open when it comes ends
+    // unanswered, and the session's end is looked at again after it.
+    const auto sessionEnds = [this] { return sessionEnding || qApp->isSavingSession(); };
+    if (!sessionEnds() && !hasNoOpenTabs() &&
+        !askQuestion(QStringLiteral("关闭程序将关闭所有窗口.<br>确定关闭？")) && !sessionEnds()) {
         event->ignore();
         return;
     }
+    quitWithoutQuestion();
+    event->accept();
+}
+
+void MainWindow::quitWithoutQuestion()
+{
     quit();
     closing = true;
     // From now on the slide overlay closes like any widget instead of asking us to close.
     slides->windowClosing();
-    event->accept();
+}
+
+void MainWindow::endSession()
+{
+    if (closing || sessionEnding)
+        return;
+    sessionEnding = true;
+    // A modal box or dialog would hold the quit inside its own loop; one that will not go
+    // (it stays the active modal widget) is left to the quit of the event loops.
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (!closing)
+            close();
+    });
 }
 
 bool MainWindow::hasNoOpenTabs() const

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QToolButton>
 #include <utility>
 
@@ -235,6 +236,35 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, told, 10000);
         QCOMPARE(openedUrls.size(), state != 0 ? 1 : 0);
+    }
+
+    // An earlier file's end is told when known, never over another program or a recording: a
+    // box that leaves the window behind, hidden while one records, whose buttons' tip tells
+    // meanwhile, and the log at a quit.
+    void earlierFileToldWhenKnown()
+    {
+        QTemporaryDir dir;
+        appDataDir = dir.path();
+        MainWindow w;
+        readyToRecord(w, QSize(640, 480));
+        w.settings.avoutpath = dir.path();
+        w.show();
+        QWidget other; // the teacher's other program, active as shown last
+        other.show();
+        QTRY_VERIFY(other.isActiveWindow());
+        bool raised = false;
+        connect(qApp, &QGuiApplication::focusWindowChanged, &other,
+                [&](QWindow *active) { raised |= active == w.windowHandle(); });
+        const QString lost = "录屏错误：保存录制文件失败", saved = "录屏已保存：录制文件已写入完毕";
+        w.onRecorderStopError(lost);
+        const QPointer<QWidget> box = QApplication::activeModalWidget();
+        w.toolBar()->clickRecordStart();
+        emit w.recorder()->recorderFileNotice(saved);
+        QVERIFY(box && box->isHidden() && !raised && !QApplication::activeModalWidget());
+        QCOMPARE(w.toolBar()->widget()->findChild<QLabel *>("recordTimeLabel")->toolTip(), saved);
+        for (const QString &text : {lost, saved})
+            QTest::ignoreMessage(QtWarningMsg, qUtf8Printable("recording: " + text));
+        w.quit();
     }
 
     void missingRecordingModuleIsToldAndNothingStarts()

@@ -8,10 +8,12 @@
 #include "platform/castpixels.h"
 #include "recording/videorecorder.h"
 
+#include "fulldisk.h"
 #include "mediaprobe.h"
 #include "recordingfakes.h"
 
 static const QString videoEnded = "录屏错误：视频录制异常，已强制停止[ERROR_SOURCE:VW]";
+static const QString diskFull = "录屏错误：磁盘空间不足，录屏已停止；已录下的内容已保存";
 static const QString audioLost = "录屏错误提示：音频帧丢失[ERROR_SOURCE:AW]";
 static const QString soundMissing =
     "录屏已保存，但录制中音频输入中断，部分时段没有声音[ERROR_SOURCE:AW]";
@@ -352,7 +354,7 @@ private slots:
         QTest::newRow("failing reads")
             << "录屏错误：音频录制异常，已强制停止[ERROR_SOURCE:AW]" << audioLost << 430;
         // Trouble while recording is told at once, not after 200 lost frames, and told once.
-        QTest::newRow("low disk") << videoEnded << QString() << 0;
+        QTest::newRow("low disk") << diskFull << QString() << 0;
     }
     void endsWithPlayableFile() { endRecording(); }
 
@@ -387,6 +389,16 @@ private slots:
         }
         QVERIFY(!recorder->isRecording());
         QCOMPARE(errors, QStringList{"录屏操作被拒绝：新建录制文件失败，请确认存储文件夹权限"});
+        QVERIFY(QDir(outDir).isEmpty());
+    }
+
+    // Less room than a recording keeps free: said to be full before any file is begun.
+    void fullDiskRefusedAtStart()
+    {
+        const FullDisk disk(outDir, 8 * 1024);
+        backend->freeSpace = disk.isReal() ? -2 : 8 << 20;
+        recorder->start(options);
+        QCOMPARE(errors, QStringList{"录屏操作被拒绝：磁盘空间不足，请清理磁盘或更换存储文件夹"});
         QVERIFY(QDir(outDir).isEmpty());
     }
 
@@ -459,10 +471,10 @@ private slots:
     // check that gets no answer ends the recording as a folder gone would.
     void unansweringFolderFreezesNothing()
     {
-        backend->freeSpaceStallMs = 9000;
         const EventGapWatch gaps;
         recorder->start(options);
         QVERIFY(recorder->isRecording());
+        backend->freeSpaceStallMs = 9000;
         QVERIFY(finished(15000));
         QVERIFY2(gaps.longestMs < 1000, qPrintable(QString::number(gaps.longestMs)));
         QCOMPARE(errors, QStringList{videoEnded});

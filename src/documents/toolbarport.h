@@ -64,6 +64,8 @@ public:
     virtual void setRecordStopEnabled(bool) {}
 
     virtual void setRecordTime(int) {}
+    // A word for the user that must not cover the recording: shown as the record buttons' tip.
+    virtual void setRecordNote(const QString &) {}
     virtual void resetRecordState() {}
     virtual void setPresetBrush(int, int, const QString &, const QString &) {}
     // False when the toolbar keeps no brush n.

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 #include "base/appsettings.h"
@@ -77,10 +79,11 @@ void RecordingController::start()
 {
     recordStarting = true;
     heldStep = RecordStep::Start;
-    // An open word of an earlier file leaves the screen before its picture is taken.
-    for (const QPointer<QWidget> &box : std::exchange(noticeBoxes, {})) {
-        if (box)
-            box->close();
+    // An open word of an earlier file leaves the screen before its picture is taken; it comes
+    // back, unread still, once nothing records.
+    for (const Notice &notice : qAsConst(notices)) {
+        if (notice.box)
+            notice.box->hide();
     }
     do {
         stopPressedMeanwhile = false;
@@ -306,23 +309,42 @@ void RecordingController::bringWindowForward()
     }
 }
 
-// Kept off the screen while a recording may be taking its picture, and never a wait of its
-// own: a box waiting for its answer would hold the window, and every start made under it.
+// Told at once, but in a box only once nothing records: a box would be in the recording's
+// picture and over its buttons. Never a wait of its own: a box waiting for its answer would hold
+// the window, and every start made under it.
 void RecordingController::tellEarlierFile(const QString &text)
 {
     heldWords << text;
-    if (!recording && !recordStarting)
+    if (quitting)
+        logUnread();
+    else if (recording || recordStarting)
+        host.recordingToolBar().setRecordNote(heldWords.join(QLatin1Char('\n')));
+    else
         tellHeldWords();
 }
 
+// The window stays where it is: a word that comes late may find the teacher in another program.
 void RecordingController::tellHeldWords()
 {
-    if (heldWords.isEmpty())
-        return;
-    bringWindowForward();
-    const QStringList words = std::exchange(heldWords, {});
-    for (const QString &text : words)
-        noticeBoxes << host.showRecordingNotice(text);
+    host.recordingToolBar().setRecordNote(QString());
+    notices.erase(std::remove_if(notices.begin(), notices.end(),
+                                 [](const Notice &notice) { return !notice.box; }),
+                  notices.end());
+    for (const Notice &notice : qAsConst(notices))
+        notice.box->show();
+    for (const QString &text : std::exchange(heldWords, {}))
+        notices << Notice{host.showRecordingNotice(text), text};
+}
+
+// The quit leaves no box to read them in.
+void RecordingController::logUnread()
+{
+    for (const Notice &notice : std::exchange(notices, {})) {
+        if (notice.box && notice.box->isHidden())
+            qWarning().noquote() << "recording:" << notice.text;
+    }
+    for (const QString &text : std::exchange(heldWords, {}))
+        qWarning().noquote() << "recording:" << text;
 }
 
 void RecordingController::closeAreaFrame()
@@ -381,6 +403,8 @@ void RecordingController::notifyApplicationState(int state)
 
 void RecordingController::shutDown()
 {
+    quitting = true;
+    logUnread();
     recordClock->stop();
     delete recordAreaFrame;
     recordAreaFrame = nullptr;

@@ -70,7 +70,8 @@ public:
     void startAreaScreenshot();
     void notifyWindowMoved();
     void notifyApplicationState(int state);
-    // The program ends: no clock, no frame.
+    // The program ends: no clock, no frame; what earlier files' ends said and nobody read yet
+    // goes to the log.
     void shutDown();
 
     // From the record press: a start that still waits counts, so that a stop reaches it.
@@ -92,6 +93,7 @@ private:
     void bringWindowForward();
     void tellEarlierFile(const QString &text);
     void tellHeldWords();
+    void logUnread();
     bool folderUsable(const QString &folder);
     void closeAreaFrame();
 
@@ -108,9 +110,17 @@ private:
     bool recordStarting = false;
     RecordStep heldStep = RecordStep::Idle;
     bool stopPressedMeanwhile = false;
-    // What earlier files' ends said while a recording ran or a start waited.
+    // What earlier files' ends said while a recording ran or a start waited: the record buttons'
+    // tip meanwhile, boxes once nothing records.
     QStringList heldWords;
-    QVector<QPointer<QWidget>> noticeBoxes;
+    // The boxes shown of them: one still open as a recording starts is hidden until it ends.
+    struct Notice
+    {
+        QPointer<QWidget> box;
+        QString text;
+    };
+    QVector<Notice> notices;
+    bool quitting = false; // from the quit on, words go to the log
     QTimer *recordClock = nullptr;
     qint64 recordSeconds = 0;
 };

@@ -99,6 +99,7 @@ public:
     void setRecordStopEnabled(bool on) override { bar->setRecordStopEnabled(on); }
 
     void setRecordTime(int seconds) override { bar->setRecordTime(seconds); }
+    void setRecordNote(const QString &text) override { bar->setRecordNote(text); }
     void resetRecordState() override { bar->resetRecordState(); }
     void setPresetBrush(int n, int size, const QString &fore, const QString &back) override
     {

@@ -33,6 +33,9 @@ struct OutputState
     int syncFd = -1; // the file, for syncing it to the disk
     // A sync of the file failed: what the disk holds of it is not known (guarded by the mutex).
     bool syncFailed = false;
+    // The disk had less room than the recorder keeps free when the file was to be begun: none
+    // was (set on the disk's own thread, which may answer after the start gave up on it).
+    std::atomic<bool> diskFull{false};
     // Set once the recorder has let the writers go, without any lock, since a late writer may
     // hold one for long; from then on no packet goes into the output.
     std::atomic<bool> dropped{false};

@@ -114,9 +114,14 @@ void dropFile(OutputState &out, const QString &name)
 
 // Reserves the file beside path, opens it, writes the header and sends the file's name in its
 // folder to the disk: the name taken, or empty when the file could not be begun, which then is
-// not left behind.
+// not left behind. A disk below the reserve gets no file: the recording would end at once.
 QString openFile(OutputState &out, RecordingBackend &disk, const QString &path)
 {
+    const qint64 free = disk.freeBytes(QFileInfo(path).absolutePath());
+    if (free >= 0 && free < diskReserveBytes) {
+        out.diskFull = true;
+        return QString();
+    }
     bool created = false;
     const QString name = disk.reserveFile(path, &created);
     const QByteArray bytes = name.toUtf8();
@@ -260,6 +265,9 @@ void VideoRecorder::start(const RecordingOptions &options)
     if (!opened) {
         if (heldStop) // nothing was recorded, and nobody waits for a word
             releaseOutput();
+        else if (state->diskFull)
+            refuse(QString::fromUtf8(refusal) +
+                   QStringLiteral("磁盘空间不足，请清理磁盘或更换存储文件夹"));
         else
             refuse(QStringLiteral("录屏操作被拒绝：新建录制文件失败，请确认存储文件夹权限"));
         return;
@@ -649,7 +657,7 @@ void VideoRecorder::checkDisk()
         return;
     if (diskAsked.isValid()) {
         if (diskAsked.elapsed() >= diskAnswerMs)
-            diskLow(); // no answer: the folder is as good as gone
+            diskLow(-1); // no answer: the folder is as good as gone
         return;
     }
     diskAsked.start();
@@ -660,18 +668,22 @@ void VideoRecorder::checkDisk()
                              return;
                          diskAsked.invalidate();
                          if (free < diskReserveBytes)
-                             diskLow();
+                             diskLow(free);
                      });
 }
 
-void VideoRecorder::diskLow()
+// Free space below the reserve is a full disk, told as such; none known (the folder gone or not
+// answering) is a failure of the recording.
+void VideoRecorder::diskLow(qint64 free)
 {
     diskAsked.invalidate();
     if (!videoWriter && !audioWriter)
         return;
     // Stopping now leaves room for the file's index, so what was recorded stays playable.
     diskWatch.stop();
-    writerStopErrored(QStringLiteral("录屏错误：视频录制异常，已强制停止[ERROR_SOURCE:VW]"));
+    writerStopErrored(
+        free < 0 ? QStringLiteral("录屏错误：视频录制异常，已强制停止[ERROR_SOURCE:VW]")
+                 : QStringLiteral("录屏错误：磁盘空间不足，录屏已停止；已录下的内容已保存"));
 }
 
 // The trailer, the close and the sync run on a thread of their own, within a limit: a disk that

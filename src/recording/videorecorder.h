@@ -81,7 +81,7 @@ private:
     void fileFinished(quint64 run, int end, const QString &error);
     void refuse(const QString &text);
     void checkDisk();
-    void diskLow();
+    void diskLow(qint64 free);
     // Runs work on a thread of its own, done with its result in the recorder's thread; work
     // that never returns (a network folder that stopped answering) is left to itself.
     template <typename Result, typename Work, typename Done>

@@ -919,6 +919,19 @@ void MainToolBar::setRecordTime(int seconds)
     recordTimeLabel->setText(recordTimeText(seconds));
 }
 
+void MainToolBar::setRecordNote(const QString &text)
+{
+    // Below the buttons' own tips, which stay.
+    for (QWidget *widget :
+         {static_cast<QWidget *>(recordStartButton), static_cast<QWidget *>(recordStopButton),
+          static_cast<QWidget *>(recordTimeLabel)}) {
+        if (!widget->property("ownTip").isValid())
+            widget->setProperty("ownTip", widget->toolTip());
+        const QString own = widget->property("ownTip").toString();
+        widget->setToolTip(own.isEmpty() || text.isEmpty() ? own + text : own + '\n' + text);
+    }
+}
+
 void MainToolBar::onRecordStartClicked()
 {
     const int state = int(stepAfterClick(recordState));

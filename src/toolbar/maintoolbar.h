@@ -103,6 +103,8 @@ public:
     void resetRecordState();
     int currentRecordState() const { return recordState; }
     void setRecordTime(int seconds);
+    // The tip of the record buttons and time; empty: none.
+    void setRecordNote(const QString &text);
     static QString recordTimeText(int seconds);
 
     void setForeColor(const QString &colour);

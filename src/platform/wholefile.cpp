@@ -138,12 +138,13 @@ bool WholeFile::commit()
     if (fd < 0 || !isOpen())
         return false;
     bool ok = !failed;
-    if (ok && keptMode >= 0 && ::fchmod(fd, static_cast<mode_t>(keptMode)) != 0)
-        ok = fail(errno);
-    // Delayed allocation may first find the disk full here.
-    if (ok && ::fsync(fd) != 0)
-        ok = fail(errno);
+    // Where the file system keeps no such modes (a stick's FAT), the bytes matter more.
     struct stat st = {};
+    if (ok && keptMode >= 0 && ::fstat(fd, &st) == 0 && int(st.st_mode & 07777) != keptMode)
+        ::fchmod(fd, static_cast<mode_t>(keptMode));
+    // Delayed allocation may first find the disk full here. Some file systems cannot sync.
+    if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS)
+        ok = fail(errno);
     if (ok && (::fstat(fd, &st) != 0 || st.st_size != written))
         ok = fail(EIO);
     if (::close(fd) != 0 && ok)

@@ -295,7 +295,6 @@ void TestAppSettings::saveReplacesFileWhole()
     QCOMPARE(back.timer_m, 42);
     // A folder that cannot take the file reports failure and writes nothing.
     QVERIFY(!settingsfile::save(s, dir.filePath("missing/appset.dll")));
-
     // Regression: a disk full at the quit left an empty settings file. Room for one copy only.
     FullDisk disk(dir.filePath("full"), 1);
     const QString kept = dir.filePath("full/appset.dll");

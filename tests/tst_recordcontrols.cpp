@@ -238,9 +238,9 @@ private slots:
         QCOMPARE(openedUrls.size(), state != 0 ? 1 : 0);
     }
 
-    // An earlier file's end is told when known, never over another program or a recording: a
-    // box that leaves the window behind, hidden while one records, whose buttons' tip tells
-    // meanwhile, and the log at a quit.
+    // An earlier file's end is told when known, never over another program or a recording: a box
+    // left behind the window, hidden while one records, the buttons' tip meanwhile, the log at a
+    // quit.
     void earlierFileToldWhenKnown()
     {
         QTemporaryDir dir;

@@ -372,6 +372,8 @@ private slots:
         QTest::newRow("write fails at once") << notSaved << QString() << 0;
         QTest::newRow("write fails") << kept << QString() << 0;
         QTest::newRow("write fails, sound too") << kept << QString() << 0;
+        // A disk filled by another program before the free-space check sees it.
+        QTest::newRow("disk fills") << diskFull << QString() << 0;
         // The disk does not take what was written (EIO): the recording stops as on a full disk.
         QTest::newRow("sync fails")
             << "录屏错误：录制文件未能完整写入磁盘，文件可能不完整" << QString() << 0;
@@ -576,7 +578,7 @@ private:
         QFETCH(QString, tip);
         QFETCH(int, tipCount);
         const QString how = QTest::currentDataTag(), name = options.outputFileName;
-        const bool writeFails = how.startsWith("write fails");
+        const bool writeFails = how.startsWith("write fails") || how == "disk fills";
         if (writeFails)
             setArea(QSize(640, 480));
         options.audioMode =
@@ -592,6 +594,13 @@ private:
         QPixmap snapshot(100, 50); // of another size than the area
         snapshot.fill(QColor(200, 30, 30));
         options.startSnapshot = snapshot;
+        std::optional<FullDisk> disk;
+        if (how == "disk fills") {
+            disk.emplace(outDir, 24 * 1024);
+            if (!disk->isReal())
+                QSKIP("a small disk of its own needs root in the tests' mount namespace");
+            backend->freeSpace = qint64(1) << 40;
+        }
         recorder->start(options);
         QVERIFY(recorder->isRecording());
         const QHash<QString, int> waitMs{{"twice while paused", 300},
@@ -601,6 +610,7 @@ private:
                                          {"folder gone", 600},
                                          {"write fails", 600},
                                          {"write fails, sound too", 600},
+                                         {"disk fills", 600},
                                          {"write fails at once", 0}};
         QTest::qWait(waitMs.value(how));
         // Up to the first whole fragment on disk.
@@ -616,6 +626,12 @@ private:
             backend->freeSpace = 1024 * 1024;
         if (how == "folder gone")
             QVERIFY(QDir(outDir).removeRecursively());
+        if (disk) { // another program takes the rest
+            QFile filler(outDir + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            for (const QByteArray block(1 << 16, 'f'); filler.write(block) > 0 && filler.flush();)
+                continue;
+        }
         QElapsedTimer ending;
         ending.start();
         if (how == "window closed") {
@@ -631,8 +647,8 @@ private:
             if (how == "folder sync fails") // recorded on, told at the end
                 recorder->stop();
             {
-                FileSizeCap cap(writeFails ? std::optional<rlim_t>(QFileInfo(name).size())
-                                           : std::nullopt);
+                FileSizeCap cap(writeFails && !disk ? std::optional<rlim_t>(QFileInfo(name).size())
+                                                    : std::nullopt);
                 ended = finished(backend->grabsFail ? 30000 : waitMs.contains(how) ? 5000 : 15000);
             }
             QVERIFY(ended);

@@ -48,8 +48,14 @@ constexpr int finishWaitMs = diskAnswerLimitMs;
 
 const char *const refusal = "录屏操作被拒绝：";
 
+QString diskFullText()
+{
+    return QStringLiteral("录屏错误：磁盘空间不足，录屏已停止；已录下的内容已保存");
+}
+
 // FileUnsure: the disk did not take every sync of the file.
-enum FileEnd { FileSaved, FilePartKept, FileLost, FileUnsure };
+// FileFullPartKept: as FilePartKept, the disk having had no more room.
+enum FileEnd { FileSaved, FilePartKept, FileLost, FileUnsure, FileFullPartKept };
 
 // What the user is told of a file's end; where it was saved, the writers' error, if any.
 QString fileEndText(int end, const QString &error)
@@ -57,6 +63,8 @@ QString fileEndText(int end, const QString &error)
     switch (end) {
         case FilePartKept:
             return QStringLiteral("录屏错误：录制文件写入失败，录屏已停止；出错前录下的内容已保存");
+        case FileFullPartKept:
+            return diskFullText();
         case FileLost:
             return QStringLiteral("录屏错误：保存录制文件失败");
         case FileUnsure:
@@ -74,8 +82,10 @@ FileEnd finishFile(OutputState &out, const QString &name, const std::function<bo
 {
     const QMutexLocker lock(&out.muxerMutex);
     AVFormatContext *output = out.output;
-    bool written = false, closed = false;
+    bool written = false, closed = false, full = false;
     if (output && output->pb) {
+        // The error of the first failed write stays with the file.
+        full = output->pb->error == AVERROR(ENOSPC) || output->pb->error == AVERROR(EDQUOT);
         // The fragmented muxer returns what it wrote last, a positive count.
         written = av_write_trailer(output) >= 0 && output->pb->error >= 0;
         closed = avio_closep(&output->pb) == 0;
@@ -88,7 +98,7 @@ FileEnd finishFile(OutputState &out, const QString &name, const std::function<bo
     QFile file(name);
     // The cut is kept only once the disk took it too.
     if (file.exists() && out.savedBytes > out.headerBytes && file.resize(out.savedBytes))
-        return !sync || sync() ? FilePartKept : FileUnsure;
+        return !sync || sync() ? (full ? FileFullPartKept : FilePartKept) : FileUnsure;
     if (file.exists())
         file.remove();
     return FileLost;
@@ -683,7 +693,7 @@ void VideoRecorder::diskLow(qint64 free)
     diskWatch.stop();
     writerStopErrored(
         free < 0 ? QStringLiteral("录屏错误：视频录制异常，已强制停止[ERROR_SOURCE:VW]")
-                 : QStringLiteral("录屏错误：磁盘空间不足，录屏已停止；已录下的内容已保存"));
+                 : diskFullText());
 }
 
 // The trailer, the close and the sync run on a thread of their own, within a limit: a disk that

@@ -33,7 +33,6 @@ private slots:
     void clipboardTests();
     void backslashIsAFileNameCharacter();
     void shortWriteIsAFailure();
-    void fullDiskKeepsTheOldFile();
     void pngPicturesAreCompressed();
 
 private:
@@ -213,10 +212,6 @@ void TestFileSystem::shortWriteIsAFailure()
     QVERIFY(FileSystem::writeLines(file, {"a", "b"}));
     QCOMPARE(FileSystem::readAll(file), QByteArray("a\nb\n"));
     QVERIFY(FileSystem::writeBytes(file, QByteArray()));
-}
-
-void TestFileSystem::fullDiskKeepsTheOldFile()
-{
     // Regression: a full disk left a cut or empty file in place of the old one.
     const QString folder = dir->filePath("full");
     FullDisk disk(folder, 64);

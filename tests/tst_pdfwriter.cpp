@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 #include "base/filesystem.h"
 #include "pdf/pdfwriter.h"
@@ -22,7 +23,6 @@ private slots:
     void withoutDesktopHomeIsTheFolder();
     void mixedPageSizesKeepTheirShape();
     void exportWithoutTheFormFieldsSaysSo();
-    void fullDiskKeepsTheOlderExport();
 
 private:
     QTemporaryDir dir;
@@ -35,6 +35,8 @@ void PdfWriterTest::interruptedExportKeepsOldFile_data()
     QTest::newRow("dialog rejected") << QStringLiteral("reject");
     // Regression: the page loop went on with the closed board's null pointer.
     QTest::newRow("board closed") << QStringLiteral("close");
+    // Regression: an export the disk could not hold was told a success.
+    QTest::newRow("disk full") << QStringLiteral("full");
 }
 
 void PdfWriterTest::interruptedExportKeepsOldFile()
@@ -44,9 +46,14 @@ void PdfWriterTest::interruptedExportKeepsOldFile()
     QFETCH(QString, stop);
     const QString folder = dir.filePath(stop);
     QVERIFY(QDir().mkpath(folder));
+    std::optional<FullDisk> disk;
+    if (stop == QLatin1String("full"))
+        disk.emplace(folder, 200);
+    QImage noise(400, 300, QImage::Format_RGB32);
+    QRandomGenerator(62).fillRange(reinterpret_cast<quint32 *>(noise.bits()), 400 * 300);
     auto *board = new CanvasBoard(QSize(400, 300));
     QVERIFY(board->canvas.loadPages(QVector<QSize>(5, QSize(400, 300)).toList(),
-                                    QVector<QPixmap>(5, QPixmap()).toList()));
+                                    QVector<QPixmap>(5, QPixmap::fromImage(noise)).toList()));
     RecordingCanvasHost host;
     host.answer = stop != QLatin1String("decline");
     PDFWriter writer(nullptr, &host);
@@ -58,19 +65,24 @@ void PdfWriterTest::interruptedExportKeepsOldFile()
         if (count == 2 && stop == QLatin1String("close")) {
             delete board;
             board = nullptr;
-        } else if (count == 2) {
+        } else if (count == 2 && stop == QLatin1String("reject")) {
             writer.reject();
         }
     });
     writer.startExport();
     QCOMPARE(host.callsStartingWith(QStringLiteral("question")).size(), 1);
-    if (host.answer)
+    const QList<QLabel *> labels = writer.findChildren<QLabel *>();
+    if (stop == QLatin1String("full"))
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel *label) { return label->text() == "输出失败"; }));
+    else if (host.answer)
         QVERIFY(writer.isInterrupted());
     else
         QCOMPARE(written.count(), 0);
     QCOMPARE(writer.findChild<QProgressBar *>()->isVisible(), false);
     QCOMPARE(FileSystem::readAll(old), QByteArray("old export"));
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("notes.pdf")});
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("notes.pdf")});
     delete board;
 }
 
@@ -137,29 +149,6 @@ void PdfWriterTest::exportWithoutTheFormFieldsSaysSo()
     QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
         return label->text() == QStringLiteral("输出成功，但未包含表单内容");
     }));
-}
-
-void PdfWriterTest::fullDiskKeepsTheOlderExport()
-{
-    // Regression: an export cut by a full disk was told a success and replaced the older one.
-    const QString folder = dir.filePath(QStringLiteral("full"));
-    FullDisk disk(folder, 200);
-    QImage noise(400, 300, QImage::Format_RGB32);
-    QRandomGenerator(62).fillRange(reinterpret_cast<quint32 *>(noise.bits()), 400 * 300);
-    CanvasBoard board;
-    QVERIFY(board.canvas.loadPages(QVector<QSize>(3, noise.size()).toList(),
-                                   QVector<QPixmap>(3, QPixmap::fromImage(noise)).toList()));
-    RecordingCanvasHost host;
-    PDFWriter writer(nullptr, &host);
-    QVERIFY(writer.prepare(QStringLiteral("notes"), 4, &board.canvas, folder));
-    const QByteArray older(20000, 'o');
-    QVERIFY(FileSystem::writeBytes(writer.outputPath(), older));
-    writer.startExport();
-    const QList<QLabel *> labels = writer.findChildren<QLabel *>();
-    QVERIFY(std::any_of(labels.begin(), labels.end(),
-                        [](QLabel *label) { return label->text() == "输出失败"; }));
-    QCOMPARE(FileSystem::readAll(writer.outputPath()), older);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.pdf"});
 }
 
 QTEST_MAIN(PdfWriterTest)

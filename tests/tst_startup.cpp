@@ -79,9 +79,13 @@ void TestStartup::handOverFileFormat()
     QVERIFY(handoff::take(file, taken) && QFileInfo(file).size() == 0);
     QCOMPARE(taken, (QStringList{"/t/甲; 复习.pdf", "/t/b\n.png", "/t/c.pdf"}));
     // A start killed anywhere in its record: nothing of it is taken, the next one whole.
-    const QByteArray killed = handoff::record({"/t/d.pdf", "/t/e.pdf"});
+    const QByteArray killed = handoff::record({"/t/d.pdf", "/t/e.pdf"}, 7);
     for (int cut = 1; cut < killed.size(); ++cut)
-        QCOMPARE(handoff::paths(killed.left(cut) + handoff::record({"/t/f"})), QStringList{"/t/f"});
+        QCOMPARE(handoff::paths(killed.left(cut) + handoff::record({"/t/f"}, 8)),
+                 QStringList{"/t/f"});
+    // Starts that began in one order may write in the other.
+    QCOMPARE(handoff::paths(handoff::record({"/t/g"}, 9) + killed),
+             (QStringList{"/t/d.pdf", "/t/e.pdf", "/t/g"}));
 
     // No files: others' records stay, the window is still raised; the exact title matters.
     tree.activated = 0;

@@ -7,11 +7,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include "base/filesystem.h"
 
 namespace {
 
@@ -63,7 +66,7 @@ bool readAll(int fd, QByteArray &bytes)
 
 } // namespace
 
-QByteArray handoff::record(const QStringList &paths)
+QByteArray handoff::record(const QStringList &paths, qint64 startedAt)
 {
     QByteArray bytes;
     for (const QString &path : paths) {
@@ -71,7 +74,19 @@ QByteArray handoff::record(const QStringList &paths)
         if (!path.isEmpty())
             bytes += path.toUtf8() + '\0';
     }
-    return bytes.isEmpty() ? bytes : QByteArray(2, '\0') + bytes + '\n';
+    return bytes.isEmpty()
+               ? bytes
+               : QByteArray(2, '\0') + QByteArray::number(startedAt) + '\0' + bytes + '\n';
+}
+
+// When this process began, in the kernel's ticks since boot: the order in which the user opened
+// the files, which start-up can change by more than the time between two double-clicks.
+qint64 handoff::startedAt()
+{
+    const QByteArray stat = FileSystem::readAll(QStringLiteral("/proc/self/stat"));
+    // The fields after the command's name, which may hold spaces and parentheses itself.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.value(19).toLongLong();
 }
 
 QStringList handoff::paths(const QByteArray &bytes)
@@ -84,17 +99,27 @@ QStringList handoff::paths(const QByteArray &bytes)
         }
         return files;
     }
+    // Each record: its start's moment, then its paths, which are absolute.
+    QVector<QPair<qint64, QStringList>> records;
     QStringList record;
+    qint64 startedAt = 0;
     for (const QByteArray &part : bytes.split('\0')) {
         if (part.isEmpty()) {
             record.clear(); // a record starts; one still open was cut off
+            startedAt = -1;
         } else if (part == "\n") {
-            files += record;
+            records.append({startedAt, record});
             record.clear();
+        } else if (startedAt < 0) {
+            startedAt = part.toLongLong();
         } else {
             record.append(QString::fromUtf8(part));
         }
     }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &taken : qAsConst(records))
+        files += taken.second;
     return files;
 }
 
@@ -103,7 +128,7 @@ bool handoff::append(const QString &file, const QStringList &paths)
     const int fd = openFile(file, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0)
         return false;
-    const QByteArray bytes = record(paths);
+    const QByteArray bytes = record(paths, startedAt());
     bool written = bytes.isEmpty();
     if (!written && lockWithin(fd, 2000)) {
         const off_t before = ::lseek(fd, 0, SEEK_END);

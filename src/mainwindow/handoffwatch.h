@@ -7,12 +7,16 @@ class QFileSystemWatcher;
 
 // The hand-over file. Each second start appends one record under an flock of the file; the
 // running instance takes all records and empties the file under the same lock, so starts close
-// together neither lose nor repeat a file. A record is two NULs, then each path followed by a
-// NUL (the one byte no path holds), then a line end. The leading NULs cut off whatever a start
-// killed mid-write left: a half record is never taken and never spoils the next one.
+// together neither lose nor repeat a file. A record is two NULs, the moment its start began and
+// each path, each followed by a NUL (the one byte no path holds), then a line end. The leading NULs
+// cut off whatever a start killed mid-write left: a half record is never taken and never spoils the
+// next one.
 namespace handoff {
-QByteArray record(const QStringList &paths);
-// The paths of the complete records, in order. Text without NULs is an older start's ";" list.
+// A record of a start at startedAt (any steady count: its place among the records taken with it).
+QByteArray record(const QStringList &paths, qint64 startedAt);
+qint64 startedAt();
+// The paths of the complete records, in the order of their starts. Text without NULs is an older
+// start's ";" list.
 QStringList paths(const QByteArray &bytes);
 // Appends the record of paths (none: nothing). False when the file won't open, or stays locked
 // or full, in which case nothing of the record stays.

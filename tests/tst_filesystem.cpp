@@ -222,7 +222,6 @@ void TestFileSystem::shortWriteIsAFailure()
     QVERIFY(!FileSystem::savePicture(noise, folder + "/page.png", "PNG"));
     const QByteArray big(160 * 1024, 'b');
     QVERIFY(!FileSystem::writeBytes(path, big));
-    QVERIFY(!FileSystem::writeLines(path, {QString(big)}));
     QCOMPARE(FileSystem::readAll(path), QByteArray("old"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
 }

@@ -239,8 +239,7 @@ private slots:
     }
 
     // An earlier file's end is told when known, never over another program or a recording: a box
-    // left behind the window, hidden while one records, the buttons' tip meanwhile, the log at a
-    // quit.
+    // behind the window, hidden while one records; the buttons' tip meanwhile; the log at a quit.
     void earlierFileToldWhenKnown()
     {
         QTemporaryDir dir;

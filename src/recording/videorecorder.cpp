@@ -691,9 +691,9 @@ void VideoRecorder::diskLow(qint64 free)
         return;
     // Stopping now leaves room for the file's index, so what was recorded stays playable.
     diskWatch.stop();
-    writerStopErrored(
-        free < 0 ? QStringLiteral("录屏错误：视频录制异常，已强制停止[ERROR_SOURCE:VW]")
-                 : diskFullText());
+    writerStopErrored(free < 0
+                          ? QStringLiteral("录屏错误：视频录制异常，已强制停止[ERROR_SOURCE:VW]")
+                          : diskFullText());
 }
 
 // The trailer, the close and the sync run on a thread of their own, within a limit: a disk that

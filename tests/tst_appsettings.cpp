@@ -5,9 +5,8 @@
 #include "base/globals.h"
 #include "base/paths.h"
 #include "base/uimetrics.h"
-#include "mainwindow/mainwindow.h"
-
 #include "fulldisk.h"
+#include "mainwindow/mainwindow.h"
 
 namespace {
 

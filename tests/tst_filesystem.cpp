@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include "base/filesystem.h"
-
 #include "fulldisk.h"
 
 namespace {

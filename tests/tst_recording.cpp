@@ -398,7 +398,7 @@ private slots:
     void fullDiskRefusedAtStart()
     {
         const FullDisk disk(outDir, 8 * 1024);
-        backend->freeSpace = disk.isReal() ? -2 : 8 << 20;
+        backend->freeSpace = disk.real ? -2 : 8 << 20;
         recorder->start(options);
         QCOMPARE(errors, QStringList{"录屏操作被拒绝：磁盘空间不足，请清理磁盘或更换存储文件夹"});
         QVERIFY(QDir(outDir).isEmpty());
@@ -597,7 +597,7 @@ private:
         std::optional<FullDisk> disk;
         if (how == "disk fills") {
             disk.emplace(outDir, 24 * 1024);
-            if (!disk->isReal())
+            if (!disk->real)
                 QSKIP("a small disk of its own needs root in the tests' mount namespace");
             backend->freeSpace = qint64(1) << 40;
         }
@@ -626,12 +626,10 @@ private:
             backend->freeSpace = 1024 * 1024;
         if (how == "folder gone")
             QVERIFY(QDir(outDir).removeRecursively());
-        if (disk) { // another program takes the rest
-            QFile filler(outDir + "/filler");
-            QVERIFY(filler.open(QIODevice::WriteOnly));
-            for (const QByteArray block(1 << 16, 'f'); filler.write(block) > 0 && filler.flush();)
-                continue;
-        }
+        QProcess filler; // another program takes the rest
+        if (disk)
+            filler.start("cp", {"/dev/zero", outDir + "/filler"});
+        QVERIFY(!disk || filler.waitForFinished(30000));
         QElapsedTimer ending;
         ending.start();
         if (how == "window closed") {

@@ -8,10 +8,9 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include <csignal>
-
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "app/anativeeventfilter.h"
 #include "platform/childprocess.h"

@@ -126,15 +126,14 @@ void TestX11Startup::secondStartsCloseTogetherEachOpenTheirFile()
     }
     for (QProcess &second : seconds)
         QVERIFY(second.waitForFinished(10000));
-    // A PDF's tab keeps its file open.
-    auto opened = [&] {
+    auto tabsHoldTheirFiles = [&] {
         QStringList open;
         for (const QFileInfo &fd :
              QDir(QString("/proc/%1/fd").arg(first.processId())).entryInfoList(QDir::Files))
             open << fd.symLinkTarget();
         return std::all_of(pdfs.begin(), pdfs.end(), [&](auto &pdf) { return open.contains(pdf); });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(opened(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(tabsHoldTheirFiles(), 15000);
     WindowHandle box = 0;
     QVERIFY(!findTopLevelWindowByTitle(tree, "墨岚白板消息", box));
 }

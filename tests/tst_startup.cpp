@@ -107,6 +107,8 @@ void TestStartup::secondInstanceHandsOverAndExits()
     QVERIFY(first.waitForStarted());
     const QString lock = dir.path() + "/config/quillboard/lock";
     QVERIFY(waitFor([&] { return QFileInfo::exists(lock); }, 15000));
+    // Stopped, the first cannot take the hand-over before the test reads it.
+    QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
 
     QProcess second;
     second.setProcessEnvironment(env);

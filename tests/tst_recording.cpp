@@ -266,8 +266,7 @@ private slots:
         QVERIFY(backend->pcmStartThread && backend->pcmStartThread != QThread::currentThread());
         QVERIFY2(qAbs(probe.audioDuration() - probe.videoDuration) < 0.1,
                  qPrintable(QString::number(probe.audioDuration())));
-        // The sound is 0.25 loud, 0.9 while marked. Where it starts or is cut, the encoder may
-        // overshoot: 0.36 was seen on a loaded machine.
+        // 0.25 loud, 0.9 marked; the encoder overshoots where sound starts or is cut (0.36 seen).
         QVERIFY2(probe.audioPeak > 0.2 && probe.audioPeak < 0.5,
                  qPrintable(QString::number(probe.audioPeak)));
     }

@@ -276,8 +276,7 @@ private slots:
         QVERIFY2(frameWrong.isEmpty(), qPrintable("recording: " + frameWrong));
     }
 
-    // A shutdown, a logout or Ctrl+C quits the real program as its close does, unasked: a recording
-    // is finished whole; the settings file keeps what was set and gains the picture opened since.
+    // A shutdown, logout or Ctrl+C is a quit, unasked: the recording whole, the settings saved.
     void quitSignalQuitsInOrder_data()
     {
         QTest::addColumn<int>("signal");

@@ -15,7 +15,6 @@ class QuitSignals : public QObject
 public:
     explicit QuitSignals(QObject *parent = nullptr);
     ~QuitSignals() override;
-    bool isListening() const { return notifier != nullptr; }
 
 signals:
     void quitRequested(int signal);

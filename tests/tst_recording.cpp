@@ -179,7 +179,7 @@ private slots:
         recorder->start(options);
         const qint64 startedMs = backend->clock.elapsed();
         QVERIFY(recorder->isRecording());
-        QTest::qWait(pause ? 600 : 1500);
+        QTest::qWait(pause ? 600 : 2500);
         if (pause) {
             const qint64 pausing = backend->clock.elapsed();
             recorder->pause();
@@ -230,6 +230,12 @@ private slots:
                                               lastEnd, stopMs / 1000.0, stoppedMs / 1000.0)));
         for (int i = 1; i < probe.videoTimes.size(); ++i) {
             QVERIFY(probe.videoTimes[i] > probe.videoTimes[i - 1]);
+            // The first frame past each 2 s mark is a key frame, which starts a fragment of the
+            // file, however many frames before it were left out.
+            if (int(probe.videoTimes[i] / 2) > int(probe.videoTimes[i - 1] / 2))
+                QVERIFY2(
+                    probe.keyTimes.contains(probe.videoTimes[i]),
+                    qPrintable(QString::asprintf("no key frame at %g s", probe.videoTimes[i])));
             // No hole where the pause was: frames lie as far apart as their reads did, paused
             // time left out, give or take a frame.
             // The first frame stands from the start, however late it was read.

@@ -1,6 +1,7 @@
 #include "recording/encodequeue.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
@@ -95,6 +96,13 @@ StreamEncoder::Result EncodeQueue::encode(const Picture &picture)
                   converted->linesize) <= 0)
         return StreamEncoder::FrameLost;
     converted->pts = picture.index;
+    // The first picture of each stretch of gop_size frame times is a key frame, which starts a
+    // fragment of the file: fragments end on the same marks of the time line however many
+    // frames were left out and whatever else cuts one, so a killed program loses at most the
+    // stretch being filled.
+    const qint64 stretch = picture.index / qMax(1, encoder.codecContext()->gop_size);
+    converted->pict_type = stretch != lastStretch ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    lastStretch = stretch;
     return encoder.encode(converted);
 }
 

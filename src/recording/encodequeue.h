@@ -66,4 +66,5 @@ private:
     std::thread thread;
     std::atomic<int> losses{0};
     std::atomic<bool> failed{false};
+    qint64 lastStretch = -1; // the encoder's thread only
 };

@@ -230,12 +230,10 @@ private slots:
                                               lastEnd, stopMs / 1000.0, stoppedMs / 1000.0)));
         for (int i = 1; i < probe.videoTimes.size(); ++i) {
             QVERIFY(probe.videoTimes[i] > probe.videoTimes[i - 1]);
-            // The first frame past each 2 s mark is a key frame, which starts a fragment of the
-            // file, however many frames before it were left out.
+            // Whatever frames were left out, a fragment starts at each 2 s mark.
             if (int(probe.videoTimes[i] / 2) > int(probe.videoTimes[i - 1] / 2))
-                QVERIFY2(
-                    probe.keyTimes.contains(probe.videoTimes[i]),
-                    qPrintable(QString::asprintf("no key frame at %g s", probe.videoTimes[i])));
+                QVERIFY2(probe.keyTimes.contains(probe.videoTimes[i]),
+                         qPrintable(QString::number(probe.videoTimes[i])));
             // No hole where the pause was: frames lie as far apart as their reads did, paused
             // time left out, give or take a frame.
             // The first frame stands from the start, however late it was read.

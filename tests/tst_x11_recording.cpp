@@ -357,16 +357,15 @@ private slots:
 
         const MediaProbe probe = probeMedia(file);
         const QString figures = QString::asprintf(
-            "%lld bytes, %d streams, picture %.3f s (%d frames decoded, its track %.3f s), "
-            "sound %.3f s",
+            "%lld bytes, %d streams, picture %.3f s (%d frames, track %.3f s), sound %.3f s",
             QFileInfo(file).size(), probe.streams, probe.videoDuration, probe.decodedFrames,
-            probe.videoTrackLength, probe.audioDuration());
+            probe.videoTrack, probe.audioDuration());
         qInfo("SIGKILLed the program %.1f s into a recording; the file held %s", killedAt,
               qPrintable(figures));
         QVERIFY(probe.opened);
         QCOMPARE(probe.streams, 2);
         // Fragments end on the 2 s marks of the time line, the one being filled is lost.
-        QVERIFY2(probe.videoTrackLength > 3.999, qPrintable(figures));
+        QVERIFY2(probe.videoTrack > 3.999, qPrintable(figures));
         QVERIFY2(probe.videoDuration >= killedAt - 2.5, qPrintable(figures));
         if (!microphoneHung)
             QVERIFY2(probe.audioDuration() >= 3.5, qPrintable(figures));

@@ -19,14 +19,13 @@ struct MediaProbe
 {
     bool opened = false;
     int streams = 0, width = 0, height = 0, decodedFrames = 0, sampleRate = 0;
-    QString video, audio;        // codec, format and rate of each stream
-    QVector<double> videoTimes;  // seconds, per video packet in file order
-    QVector<double> keyTimes;    // of those, the key frames
-    double videoDuration = 0;    // last frame's end minus the first frame's start
-    double videoTrackLength = 0; // as the file states it: a frame left out lends its time to the
-                                 // frame before
-    QImage lastFrame;            // the last decoded picture
-    qint64 audioSamples = 0;     // per channel
+    QString video, audio;       // codec, format and rate of each stream
+    QVector<double> videoTimes; // seconds, per video packet in file order
+    QVector<double> keyTimes;   // of those, the key frames
+    double videoDuration = 0;   // last frame's end minus the first frame's start
+    double videoTrack = 0;      // the picture track's length as the file states it
+    QImage lastFrame;           // the last decoded picture
+    qint64 audioSamples = 0;    // per channel
     float audioPeak = 0;
     // Marks, in seconds: a full-black picture, taken to begin halfway between the last picture
     // without it and the first with it; a sound above half scale after 0.1 s without one.
@@ -83,9 +82,7 @@ inline MediaProbe probeMedia(const QString &path)
             probe.width = par->width;
             probe.height = par->height;
             frameRate = av_q2d(input->streams[i]->r_frame_rate);
-            if (input->streams[i]->duration > 0)
-                probe.videoTrackLength =
-                    input->streams[i]->duration * av_q2d(input->streams[i]->time_base);
+            probe.videoTrack = input->streams[i]->duration * av_q2d(input->streams[i]->time_base);
             probe.video = QString::asprintf("%s %s %dx%d %g fps", name,
                                             av_get_pix_fmt_name(AVPixelFormat(par->format)),
                                             par->width, par->height, frameRate);
@@ -137,11 +134,10 @@ inline MediaProbe probeMedia(const QString &path)
     };
     while (probe.opened && av_read_frame(input, packet) >= 0) {
         const AVStream *stream = input->streams[packet->stream_index];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             probe.videoTimes << packet->pts * av_q2d(stream->time_base);
-            if (packet->flags & AV_PKT_FLAG_KEY)
-                probe.keyTimes << probe.videoTimes.last();
-        }
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && packet->flags & AV_PKT_FLAG_KEY)
+            probe.keyTimes << probe.videoTimes.last();
         avcodec_send_packet(decoders[packet->stream_index], packet);
         receive(decoders[packet->stream_index], stream->time_base);
         av_packet_unref(packet);

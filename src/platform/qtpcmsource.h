@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QByteArray>
 #include <QPointer>
+#include <memory>
 
 #include "platform/pcmsource.h"
 
-class QAudioInput;
-class QIODevice;
-
 // The default microphone (or the first input taking the format) through Qt Multimedia.
+//
+// Qt's sound-server input may only be used in the thread of Qt's connection to the server, the
+// application's: when the server goes away, that connection is freed there at once, under any
+// input another thread is still reading or about to close. So the input lives and is read in
+// the application's thread, and what arrives is handed to the reader, in whatever thread.
 class QtPcmSource : public PcmSource
 {
 public:
@@ -22,18 +24,8 @@ public:
     void stop() override;
 
 private:
-    void placeArrived(qint64 nowNs);
-
-    QAudioInput *input = nullptr;
-    // Qt's input deletes the device it handed out when the sound server goes away.
-    QPointer<QIODevice> device;
-    qint64 bytesPerSecond = 0;
-    int frameBytes = 0;
-    // What has arrived and was not handed out yet, and when its first frame was captured.
-    QByteArray arrived;
-    qint64 arrivedNs = 0;
-    bool flowing = false; // arrivedNs follows from what came before
-    // The least lateness of the bounds seen since windowStartNs.
-    qint64 windowStartNs = 0;
-    qint64 windowLate = 0;
+    class Arrivals;
+    class Input;
+    std::shared_ptr<Arrivals> arrivals;
+    QPointer<Input> input;
 };

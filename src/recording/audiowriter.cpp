@@ -81,8 +81,6 @@ bool AudioWriter::initResampler()
 
 void AudioWriter::startWriter()
 {
-    // Started here, in the writer's thread: the audio input's own objects and timers must live
-    // in the thread that reads from it.
     if (!source || !source->start(sampleRate, channelCount)) {
         releaseCapture();
         emit writerStoped();

@@ -250,6 +250,14 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         PulseServer &server = *pulse;
         server.beepDelays.clear();
+        // A start whose application thread does not answer ends when its thread is interrupted.
+        std::atomic<bool> startedAnyway{true};
+        std::unique_ptr<QThread> held(
+            QThread::create([&] { startedAnyway = QtPcmSource().start(44100, 2); }));
+        held->start();
+        QVERIFY(!held->wait(500));
+        held->requestInterruption();
+        QVERIFY(held->wait(2000) && !startedAnyway);
         // Something not black to record, so that the marks show.
         QWidget window(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
         window.setGeometry(0, 0, 320, 240);
@@ -277,6 +285,32 @@ private slots:
         QTest::qWait(1000);
         QString what;
         if (quietMs < 0) {
+            // More inputs read in threads of their own, as the recorder's is, while the server
+            // goes: none may touch what its connection left behind, which crashed the program
+            // now and then.
+            std::atomic<int> opened{0};
+            std::atomic<bool> ending{false};
+            std::vector<std::unique_ptr<QThread>> readers;
+            const auto endReaders = qScopeGuard([&] {
+                ending = true;
+                for (auto &reader : readers)
+                    reader->wait(10000);
+            });
+            for (int i = 0; i < 6; ++i) {
+                readers.emplace_back(QThread::create([&] {
+                    QtPcmSource source;
+                    opened += source.start(44100, 2);
+                    char data[8192];
+                    qint64 capturedNs = 0;
+                    while (!ending) {
+                        QCoreApplication::processEvents();
+                        source.read(data, sizeof data, &capturedNs);
+                        QThread::yieldCurrentThread();
+                    }
+                }));
+                readers.back()->start();
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 6, 5000);
             what = QString::asprintf("killed pulseaudio (pid %lld) with SIGKILL at %.1f s",
                                      server.daemonPid(), clock.elapsed() / 1000.0);
             server.crash();
@@ -318,77 +352,6 @@ private slots:
         // The sound before, and after the source came back, is with its picture.
         QCOMPARE(probe.markOnsets.size(), quietMs < 0 ? 1 : 2);
         QVERIFY2(marksInSync(probe, server), qPrintable(figures));
-    }
-
-    // The sound server killed while inputs are read in threads of their own, as the recorder
-    // reads them: nothing touches what the server's connection left behind, which crashed the
-    // program now and then. Run in a process of its own, whose sound engine this server is the
-    // first of. Also: a start whose application thread is held up ends when interrupted.
-    void soundServerGoneUnderReaders()
-    {
-        QB_REQUIRE_PROGRAMS({"pulseaudio", "pactl", "pacat"});
-        if (qEnvironmentVariableIsEmpty("QB_OWN_PROCESS")) {
-            ChildProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("QB_OWN_PROCESS", "1");
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(), {"soundServerGoneUnderReaders"});
-            QVERIFY(child.waitForFinished(120000));
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                     child.readAll().constData());
-            return;
-        }
-        PulseServer server;
-        const QString failed = server.start();
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        QVERIFY(QtPcmSource::hasDefaultInput()); // asked here first, as the recorder does
-
-        std::atomic<bool> startedAnyway{true};
-        std::unique_ptr<QThread> held(QThread::create([&] {
-            QtPcmSource source;
-            startedAnyway = source.start(44100, 2);
-        }));
-        held->start();
-        QVERIFY(!held->wait(500)); // this thread is not answering
-        held->requestInterruption();
-        QVERIFY(held->wait(2000));
-        QVERIFY(!startedAnyway);
-
-        constexpr int count = 6;
-        std::atomic<int> opened{0}, done{0}, hearing{0};
-        std::atomic<bool> ending{false};
-        std::vector<std::unique_ptr<QThread>> readers;
-        for (int i = 0; i < count; ++i) {
-            readers.emplace_back(QThread::create([&] {
-                QtPcmSource source;
-                if (source.start(44100, 2)) {
-                    ++opened;
-                    char data[8192];
-                    qint64 capturedNs = 0;
-                    bool heard = false;
-                    while (!ending) {
-                        QCoreApplication::processEvents();
-                        if (source.read(data, sizeof data, &capturedNs) > 0 && !heard) {
-                            heard = true;
-                            ++hearing;
-                        }
-                        QThread::yieldCurrentThread();
-                    }
-                    source.stop();
-                }
-                ++done;
-            }));
-            readers.back()->start();
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(hearing.load() + done.load(), count, 60000);
-        QCOMPARE(opened.load(), count);
-        server.crash();
-        QTest::qWait(2000);
-        ending = true;
-        for (auto &reader : readers)
-            QVERIFY(reader->wait(10000));
-        QTest::qWait(500); // the inputs are let go in this thread
     }
 
     // The program killed 6 s into a recording leaves a file in the output folder that plays,

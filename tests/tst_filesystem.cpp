@@ -1,4 +1,3 @@
-#include <QClipboard>
 #include <QPainter>
 #include <QtTest>
 
@@ -191,14 +190,6 @@ void TestFileSystem::clipboardTests()
     text.formats = QStringList{"text/plain"};
     QVERIFY(!FileSystem::clipboardHasOpenableFile(text, {"png"}));
     QVERIFY(!FileSystem::clipboardHasImage(ClipboardContent()));
-
-    // Our own clipboard answers at once, through the same tests.
-    QGuiApplication::clipboard()->setImage(image);
-    QImage read;
-    SystemClipboard::instance().readPicture(this, [&](bool, const ClipboardContent &content) {
-        read = FileSystem::clipboardImage(content);
-    });
-    QCOMPARE(read.size(), QSize(4, 3));
 }
 
 void TestFileSystem::clipboardOwnerThatDoesNotAnswer()

@@ -126,13 +126,8 @@ void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
 {
     QB_SKIP_WITHOUT_XDOTOOL();
     QB_REQUIRE_PROGRAMS({"openbox", "xclip"});
-    ChildProcess openbox;
-    QVERIFY(startRequired(openbox, "openbox", {"--sm-disable"}).isEmpty());
-    const auto stop = qScopeGuard([&openbox] {
-        openbox.terminate();
-        openbox.waitForFinished(5000);
-    });
-    QTest::qWait(500);
+    WindowManager openbox;
+    QVERIFY2(openbox.failed.isEmpty(), qPrintable(openbox.failed));
     X11Window x;
     MainWindow &w = x.window;
     QVERIFY(x.shown());

@@ -186,9 +186,7 @@ void TestFileSystem::clipboardTests()
     picture.image = image;
     QCOMPARE(FileSystem::clipboardImage(picture).pixelColor(0, 0), QColor(Qt::red));
 
-    ClipboardContent text;
-    text.formats = QStringList{"text/plain"};
-    QVERIFY(!FileSystem::clipboardHasOpenableFile(text, {"png"}));
+    QVERIFY(!FileSystem::clipboardHasOpenableFile({QStringList{"text/plain"}, {}, {}}, {"png"}));
     QVERIFY(!FileSystem::clipboardHasImage(ClipboardContent()));
 }
 
@@ -221,8 +219,7 @@ void TestFileSystem::clipboardOwnerThatDoesNotAnswer()
     emit owner->ownerChanged();
     clipboard.readFormats(this, take);
     QTRY_COMPARE(answers.size(), 4);
-    QVERIFY(answers.last());
-    QVERIFY(FileSystem::clipboardHasOpenableFile(last, {"png"}));
+    QVERIFY(answers.last() && FileSystem::clipboardHasOpenableFile(last, {"png"}));
 }
 
 void TestFileSystem::backslashIsAFileNameCharacter()

@@ -217,11 +217,11 @@ void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
         took << clickOpensDialog(newBoard);
         QTRY_VERIFY(!paste->isEnabled() && !open->isEnabled());
     }
-    const qint64 still = longest;
-    qInfo() << "clicks taken after" << took << "ms; longest time without input" << still << "ms";
+    heart.stop();
+    qInfo() << "clicks taken after" << took << "ms; longest time without input" << longest << "ms";
     for (qint64 ms : qAsConst(took))
         QVERIFY(ms >= 0 && ms < 1000);
-    QVERIFY(still < 1000);
+    QVERIFY(longest < 1000);
 }
 
 QTEST_MAIN(X11MainWindowTest)

@@ -90,14 +90,11 @@ public:
 class FakeClipboardSource : public ClipboardSource
 {
 public:
-    void read(int serial, bool withImage) override
+    void read(int serial, bool) override
     {
         ++reads;
-        ClipboardContent content = offer;
-        if (!withImage)
-            content.image = QImage();
         if (!hung)
-            QTimer::singleShot(0, this, [=] { emit answered(serial, content); });
+            QTimer::singleShot(0, this, [=] { emit answered(serial, offer); });
     }
     void cancel() override {}
 

@@ -1,8 +1,9 @@
-#include <QClipboard>
 #include <QPainter>
 #include <QtTest>
 
 #include "base/filesystem.h"
+#include "base/systemclipboard.h"
+#include "fakes.h"
 #include "fulldisk.h"
 
 namespace {
@@ -30,6 +31,7 @@ private slots:
     void nameParts();
     void resolveFilePath();
     void clipboardTests();
+    void clipboardOwnerThatDoesNotAnswer();
     void backslashIsAFileNameCharacter();
     void shortWriteIsAFailure();
     void pngPicturesAreCompressed();
@@ -162,35 +164,62 @@ void TestFileSystem::clipboardTests()
     const QString pdf = dir->filePath("doc.pdf");
     writeFile(pdf, "%PDF-1.4\n");
 
-    QMimeData urls;
-    urls.setUrls({QUrl("https://example.invalid/a.png"), QUrl::fromLocalFile(pdf),
-                  QUrl::fromLocalFile(png)});
-    QVERIFY(FileSystem::mimeHasOpenableFile(&urls, {"png"}));
-    QVERIFY(FileSystem::mimeHasOpenableFile(&urls, {"pdf"}));
-    QVERIFY(!FileSystem::mimeHasOpenableFile(&urls, {"docx"}));
-    QVERIFY(FileSystem::mimeHasImage(&urls));
-    QCOMPARE(FileSystem::mimeImage(&urls).size(), QSize(4, 3));
+    ClipboardContent urls;
+    urls.urls = {QUrl("https://example.invalid/a.png"), QUrl::fromLocalFile(pdf),
+                 QUrl::fromLocalFile(png)};
+    QVERIFY(FileSystem::clipboardHasOpenableFile(urls, {"png"}));
+    QVERIFY(FileSystem::clipboardHasOpenableFile(urls, {"pdf"}));
+    QVERIFY(!FileSystem::clipboardHasOpenableFile(urls, {"docx"}));
+    QVERIFY(FileSystem::clipboardHasImage(urls));
+    QCOMPARE(FileSystem::clipboardImage(urls).size(), QSize(4, 3));
 
-    QMimeData onlyPdf;
-    onlyPdf.setUrls({QUrl::fromLocalFile(pdf)});
-    QVERIFY(!FileSystem::mimeHasImage(&onlyPdf));
-    QVERIFY(FileSystem::mimeImage(&onlyPdf).isNull());
+    ClipboardContent onlyPdf;
+    onlyPdf.urls = {QUrl::fromLocalFile(pdf)};
+    QVERIFY(!FileSystem::clipboardHasImage(onlyPdf));
+    QVERIFY(FileSystem::clipboardImage(onlyPdf).isNull());
 
-    QMimeData picture;
-    picture.setImageData(image);
-    QVERIFY(FileSystem::mimeHasOpenableFile(&picture, {}));
-    QVERIFY(FileSystem::mimeHasImage(&picture));
-    QCOMPARE(FileSystem::mimeImage(&picture).pixelColor(0, 0), QColor(Qt::red));
+    // A picture named among the formats is one, before it is read.
+    ClipboardContent picture;
+    picture.formats = QStringList{"TARGETS", "image/bmp"};
+    QVERIFY(FileSystem::clipboardHasOpenableFile(picture, {}));
+    QVERIFY(FileSystem::clipboardHasImage(picture));
+    picture.image = image;
+    QCOMPARE(FileSystem::clipboardImage(picture).pixelColor(0, 0), QColor(Qt::red));
 
-    QMimeData text;
-    text.setText("hello");
-    QVERIFY(!FileSystem::mimeHasOpenableFile(&text, {"png"}));
-    QVERIFY(!FileSystem::mimeHasImage(nullptr));
+    QVERIFY(!FileSystem::clipboardHasOpenableFile({QStringList{"text/plain"}, {}, {}}, {"png"}));
+    QVERIFY(!FileSystem::clipboardHasImage(ClipboardContent()));
+}
 
-    // The system clipboard goes through the same tests.
-    QGuiApplication::clipboard()->setImage(image);
-    QVERIFY(FileSystem::clipboardHasImage());
-    QCOMPARE(FileSystem::clipboardImage().size(), QSize(4, 3));
+void TestFileSystem::clipboardOwnerThatDoesNotAnswer()
+{
+    auto *owner = new FakeClipboardSource;
+    owner->hung = true;
+    SystemClipboard &clipboard = SystemClipboard::instance();
+    clipboard.setSource(std::unique_ptr<ClipboardSource>(owner));
+    const auto reset = qScopeGuard([&] { clipboard.setSource(nullptr); });
+    QList<bool> answers;
+    ClipboardContent last;
+    const auto take = [&](bool answered, const ClipboardContent &content) {
+        answers.append(answered);
+        last = content;
+    };
+    clipboard.readFormats(this, take);
+    QVERIFY(answers.isEmpty());
+    QTRY_COMPARE(answers, QList<bool>{false});
+    // Not asked again until the owner changes or the window comes back; a paste asks.
+    clipboard.readFormats(this, take);
+    QCOMPARE(owner->reads, 1);
+    clipboard.readPicture(this, take);
+    QCOMPARE(owner->reads, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 3, 10000);
+    QCOMPARE(answers, QList<bool>({false, false, false}));
+
+    owner->hung = false;
+    owner->offer.urls = {QUrl::fromLocalFile(dir->filePath("b.PNG"))};
+    emit owner->ownerChanged();
+    clipboard.readFormats(this, take);
+    QTRY_COMPARE(answers.size(), 4);
+    QVERIFY(answers.last() && FileSystem::clipboardHasOpenableFile(last, {"png"}));
 }
 
 void TestFileSystem::backslashIsAFileNameCharacter()

@@ -1,16 +1,62 @@
 #include <QtTest>
 
+#include <xcb/xcb.h>
 #include <QScreen>
 #include <QTextEdit>
 
 #include "base/globals.h"
 #include "base/paths.h"
 #include "base/uimetrics.h"
+#include "canvas/canvas.h"
+#include "documents/tabitem.h"
+#include "drawing/pagedata.h"
 #include "mainwindow/aboutusdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/texteditdialog.h"
+
+#include "base/systemclipboard.h"
+#include "boxanswerer.h"
 #include "screenshotdir.h"
 #include "windowsetup.h"
+#include "x11window.h"
+
+namespace {
+
+// xdotool without holding the window's thread, which goes on taking events meanwhile.
+void xdoAside(const QStringList &arguments)
+{
+    QProcess xdotool;
+    xdotool.start("xdotool", arguments);
+    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 20000);
+}
+
+void clickAside(QWidget *widget)
+{
+    const QPoint at = screenPixels(widget->mapToGlobal(widget->rect().center()));
+    xdoAside({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+// How long a click on the button took to open its modal dialog (closed again); -1: it did not.
+qint64 clickOpensDialog(QWidget *button)
+{
+    QElapsedTimer clock;
+    qint64 took = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && !qobject_cast<QMessageBox *>(dialog) && took < 0) {
+            took = clock.elapsed();
+            dialog->reject();
+        }
+    });
+    poll.start(5);
+    clock.start();
+    clickAside(button);
+    (void)QTest::qWaitFor([&] { return took >= 0; }, 10000);
+    return took;
+}
+
+} // namespace
 
 // The whole window as the program starts it, on a real X server. The picture is written as
 // "mainwindow-xvfb.png" into the test's working folder (or QB_SCREENSHOT_DIR).
@@ -21,6 +67,7 @@ class X11MainWindowTest : public QObject
 private slots:
     void fullWindowScreenshot();
     void dialogScreenshots();
+    void clipboardOwnerThatHangsNeverHoldsTheWindow();
 };
 
 void X11MainWindowTest::fullWindowScreenshot()
@@ -71,6 +118,110 @@ void X11MainWindowTest::dialogScreenshots()
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QVERIFY(about.grab().save(folder + QStringLiteral("/about-xvfb.png")));
+}
+
+// Another program holds the clipboard: one that answers (a large picture, a copied file), then
+// one that hangs. The window takes every click the whole time.
+void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
+{
+    QB_SKIP_WITHOUT_XDOTOOL();
+    QB_REQUIRE_PROGRAMS({"openbox", "xclip"});
+    WindowManager openbox;
+    QVERIFY2(openbox.failed.isEmpty(), qPrintable(openbox.failed));
+    X11Window x;
+    MainWindow &w = x.window;
+    QVERIFY(x.shown());
+    // As the program's start connects it.
+    connect(qApp, &QGuiApplication::applicationStateChanged, &w,
+            [&w](Qt::ApplicationState state) { w.onApplicationStateChanged(state); });
+    w.newWhiteboardTab(QStringLiteral("#ffffff"));
+    PageData *page = w.currentTabItem()->canvas->currentPage();
+    QAbstractButton *paste = buttonWithTip(&w, QStringLiteral("粘贴"));
+    QAbstractButton *open = buttonWithTip(&w, QStringLiteral("打开剪贴板文件"));
+    QAbstractButton *newBoard = buttonWithTip(&w, QStringLiteral("新建画板 "));
+
+    // The other program's window; its connection takes the clipboard later and stops reading.
+    xcb_connection_t *hung = xcb_connect(nullptr, nullptr);
+    const auto closeHung = qScopeGuard([hung] { xcb_disconnect(hung); });
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(hung)).data;
+    const xcb_window_t other = xcb_generate_id(hung);
+    xcb_create_window(hung, XCB_COPY_FROM_PARENT, other, screen->root, 0, 0, 400, 300, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(hung, other);
+    auto *name = xcb_intern_atom_reply(hung, xcb_intern_atom(hung, 0, 9, "CLIPBOARD"), nullptr);
+    const xcb_atom_t clipboard = name->atom;
+    free(name);
+    const auto owner = [&] {
+        auto *reply =
+            xcb_get_selection_owner_reply(hung, xcb_get_selection_owner(hung, clipboard), nullptr);
+        const xcb_window_t window = reply->owner;
+        free(reply);
+        return window;
+    };
+    const auto awayAndBack = [&] {
+        xdoAside({"windowactivate", "--sync", QString::number(other)});
+        QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
+        xdoAside({"windowactivate", "--sync", QString::number(w.winId())});
+        QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    };
+    const auto offer = [&](const QString &type, const QString &file) {
+        const xcb_window_t before = owner();
+        auto *xclip = new ChildProcess(&w);
+        xclip->start("xclip", {"-quiet", "-selection", "clipboard", "-t", type, "-i", file});
+        QTRY_VERIFY(owner() != before);
+        awayAndBack();
+    };
+
+    // A picture of 2.4 MB comes in increments; it is pasted as before.
+    QImage noise(1000, 800, QImage::Format_RGB32);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.bits()),
+                                          noise.sizeInBytes() / 4);
+    const QString picture = x.data.filePath("Copied.PNG");
+    QVERIFY(noise.save(picture, "PNG"));
+    offer("image/png", picture);
+    QTRY_VERIFY(paste->isEnabled() && open->isEnabled());
+    clickAside(paste);
+    QTRY_COMPARE(page->pastedImages.size(), 1);
+    QCOMPARE(page->pastedImages.first().toImage(), noise);
+    // A copied picture file opens in a tab of its own.
+    const QString uri = x.data.filePath("uri.txt");
+    QVERIFY(FileSystem::writeBytes(uri, QUrl::fromLocalFile(picture).toEncoded()));
+    w.toolBar()->setOpenClipboardFileEnabled(false);
+    offer("text/uri-list", uri);
+    QTRY_VERIFY(open->isEnabled());
+    clickAside(open);
+    QTRY_COMPARE(w.currentTabItem()->title, QStringLiteral("Copied.PNG"));
+
+    // The hanging owner; the buttons stay as they were until the window comes back. The longest
+    // time the window takes no input is that between two ticks of a 10 ms timer.
+    page = w.currentTabItem()->canvas->currentPage();
+    xcb_set_selection_owner(hung, other, clipboard, XCB_CURRENT_TIME);
+    xcb_flush(hung);
+    QElapsedTimer beat;
+    qint64 longest = 0;
+    QTimer heart;
+    connect(&heart, &QTimer::timeout, [&] { longest = qMax(longest, beat.restart()); });
+    beat.start();
+    heart.start(10);
+    BoxAnswerer ok(QStringLiteral("确定"));
+    QList<qint64> took;
+    for (QAbstractButton *button : {paste, open}) {
+        clickAside(button);
+        took << clickOpensDialog(newBoard);
+        QTRY_VERIFY_WITH_TIMEOUT(ok.texts.size() == took.size(), 10000);
+        QCOMPARE(ok.texts.last(), SystemClipboard::noAnswerText());
+    }
+    QVERIFY(page->pastedImages.isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        awayAndBack();
+        took << clickOpensDialog(newBoard);
+        QTRY_VERIFY(!paste->isEnabled() && !open->isEnabled());
+    }
+    heart.stop();
+    qInfo() << "clicks taken after" << took << "ms; longest time without input" << longest << "ms";
+    for (qint64 ms : qAsConst(took))
+        QVERIFY(ms >= 0 && ms < 1000);
+    QVERIFY(longest < 1000);
 }
 
 QTEST_MAIN(X11MainWindowTest)

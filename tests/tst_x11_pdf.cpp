@@ -239,14 +239,8 @@ void X11PdfTest::fingerInkPinchAndPageEdge()
 void X11PdfTest::documentsKeepTheirPlaceUnderWindowManager()
 {
     QB_SKIP_WITHOUT_XDOTOOL();
-    ChildProcess openbox;
-    const QString failed = startRequired(openbox, "openbox", {"--sm-disable"});
-    QVERIFY2(failed.isEmpty(), qPrintable(failed));
-    const auto stop = qScopeGuard([&openbox] {
-        openbox.terminate();
-        openbox.waitForFinished(5000);
-    });
-    QTest::qWait(500);
+    WindowManager openbox;
+    QVERIFY2(openbox.failed.isEmpty(), qPrintable(openbox.failed));
     X11Window x;
     MainWindow &w = x.window;
     QVERIFY(x.shown());

@@ -1,17 +1,15 @@
 #include "base/filesystem.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QMimeDatabase>
 #include <QUrl>
 
 #include <sys/stat.h>
 
+#include "platform/clipboardsource.h"
 #include "platform/wholefile.h"
 
 QString FileSystem::applicationDirPath()
@@ -117,29 +115,18 @@ bool FileSystem::isSameFile(const QString &a, const QString &b)
            (!canonicalA.isEmpty() && canonicalA == infoB.canonicalFilePath());
 }
 
-static const QMimeData *systemClipboardMime()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return nullptr;
-    return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-}
-
 static bool isImageFile(const QString &localPath)
 {
     static const QMimeDatabase db;
     return db.mimeTypeForFile(localPath).name().startsWith(QLatin1String("image/"));
 }
 
-bool FileSystem::mimeHasOpenableFile(const QMimeData *mime, const QStringList &suffixes)
+bool FileSystem::clipboardHasOpenableFile(const ClipboardContent &content,
+                                          const QStringList &suffixes)
 {
-    if (!mime)
-        return false;
-    if (mime->hasImage())
+    if (content.hasImage())
         return true;
-    if (!mime->hasUrls())
-        return false;
-    const QList<QUrl> urls = mime->urls();
-    for (const QUrl &url : urls) {
+    for (const QUrl &url : content.urls) {
         if (!url.isValid() || !url.isLocalFile())
             continue;
         if (suffixes.contains(lowerSuffix(url.toLocalFile()), Qt::CaseInsensitive))
@@ -148,47 +135,26 @@ bool FileSystem::mimeHasOpenableFile(const QMimeData *mime, const QStringList &s
     return false;
 }
 
-bool FileSystem::mimeHasImage(const QMimeData *mime)
+bool FileSystem::clipboardHasImage(const ClipboardContent &content)
 {
-    if (!mime)
-        return false;
-    if (mime->hasImage())
+    if (content.hasImage())
         return true;
-    const QList<QUrl> urls = mime->urls();
-    for (const QUrl &url : urls) {
+    for (const QUrl &url : content.urls) {
         if (url.isValid() && url.isLocalFile() && isImageFile(url.toLocalFile()))
             return true;
     }
     return false;
 }
 
-QImage FileSystem::mimeImage(const QMimeData *mime)
+QImage FileSystem::clipboardImage(const ClipboardContent &content)
 {
-    if (!mime)
-        return QImage();
-    if (mime->hasImage())
-        return qvariant_cast<QImage>(mime->imageData());
-    const QList<QUrl> urls = mime->urls();
-    for (const QUrl &url : urls) {
+    if (content.hasImage())
+        return content.image;
+    for (const QUrl &url : content.urls) {
         if (url.isValid() && url.isLocalFile() && isImageFile(url.toLocalFile()))
             return QImage(url.toLocalFile());
     }
     return QImage();
-}
-
-bool FileSystem::clipboardHasOpenableFile(const QStringList &suffixes)
-{
-    return mimeHasOpenableFile(systemClipboardMime(), suffixes);
-}
-
-QImage FileSystem::clipboardImage()
-{
-    return mimeImage(systemClipboardMime());
-}
-
-bool FileSystem::clipboardHasImage()
-{
-    return mimeHasImage(systemClipboardMime());
 }
 
 void FileSystem::removeFile(const QString &path)

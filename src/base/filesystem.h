@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QStringList>
 
-class QMimeData;
+struct ClipboardContent;
 
 // Small static file, folder and clipboard helpers. Failures show as false, an empty string,
 // an empty list or a null image; nothing throws.
@@ -34,13 +34,12 @@ public:
     // a case-blind stick or a hard link counts), else the absolute or canonical paths.
     static bool isSameFile(const QString &a, const QString &b);
 
-    static bool clipboardHasOpenableFile(const QStringList &suffixes);
-    static QImage clipboardImage();
-    static bool clipboardHasImage();
-    // The same tests on given mime data, so that callers and tests need no system clipboard.
-    static bool mimeHasOpenableFile(const QMimeData *mime, const QStringList &suffixes);
-    static bool mimeHasImage(const QMimeData *mime);
-    static QImage mimeImage(const QMimeData *mime);
+    // The tests on what the clipboard held when it was read (SystemClipboard reads it without
+    // waiting on its owner).
+    static bool clipboardHasOpenableFile(const ClipboardContent &content,
+                                         const QStringList &suffixes);
+    static QImage clipboardImage(const ClipboardContent &content);
+    static bool clipboardHasImage(const ClipboardContent &content);
 
     static void removeFile(const QString &path);
     static QString copyFileAs(const QString &source, const QString &folder,

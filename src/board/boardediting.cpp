@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "base/filesystem.h"
+#include "base/systemclipboard.h"
 #include "base/uimetrics.h"
 #include "drawing/arrowdirection.h"
 #include "drawing/canvashost.h"
@@ -570,11 +571,25 @@ void BoardEditing::paste()
         items.textBox->paste();
         return;
     }
-    PageData *page = editedPage();
-    if (!page)
+    if (!editedPage())
         return;
-    const QImage image = FileSystem::clipboardImage();
-    if (image.isNull())
+    // The owner of the clipboard answers later; the board may be gone by then (its widget is
+    // the context), or on another page.
+    SystemClipboard::instance().readPicture(
+        editWidget(), [this](bool answered, const ClipboardContent &content) {
+            if (!answered) {
+                if (editHost())
+                    editHost()->showMessage(SystemClipboard::noAnswerText());
+                return;
+            }
+            pastePicture(FileSystem::clipboardImage(content));
+        });
+}
+
+void BoardEditing::pastePicture(const QImage &image)
+{
+    PageData *page = editedPage();
+    if (!page || image.isNull())
         return;
     QRectF fit;
     QPointF at;

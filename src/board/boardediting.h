@@ -114,6 +114,8 @@ public:
     // Paste of the clipboard picture into a new selection frame, select all, the clear-screen
     // question, the photo clean-up of a pasted picture and the picture export.
     void paste();
+    // The rest of the paste once the clipboard has answered.
+    void pastePicture(const QImage &image);
     void selectAll();
     void confirmClearScreen();
     // Replaces the pasted picture shown in the marquee by its cleaned copy; false when none is.

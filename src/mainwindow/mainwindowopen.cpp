@@ -1,13 +1,11 @@
 // Opening documents: by suffix from every source, the PDF, picture and board openers.
-#include <QApplication>
-#include <QClipboard>
 #include <QFileDialog>
 #include <QImage>
-#include <QMimeData>
 #include <QUrl>
 
 #include "base/filesystem.h"
 #include "base/paths.h"
+#include "base/systemclipboard.h"
 #include "base/uimetrics.h"
 #include "documents/canvasdocument.h"
 #include "documents/documentpicture.h"
@@ -75,32 +73,35 @@ void MainWindow::showOpenFileDialog()
 
 void MainWindow::openFromClipboard()
 {
-    QStringList paths;
-    const QMimeData *mime = QApplication::clipboard()->mimeData();
-    if (mime) {
-        const QList<QUrl> urls = mime->urls();
-        for (const QUrl &url : urls) {
-            if (url.isValid() && url.isLocalFile())
-                paths.append(url.toLocalFile());
-        }
-    }
-    if (mime && mime->hasImage()) {
-        const QString folder = clipboardDirPath();
-        if (!FileSystem::dirExists(folder))
-            FileSystem::makeDir(folder);
-        if (FileSystem::dirExists(folder)) {
-            ++clipboardImageCounter;
-            const QString file = folder + QStringLiteral("/截图_") +
-                                 QString::number(clipboardImageCounter) + QStringLiteral(".png");
-            const QImage image = qvariant_cast<QImage>(mime->imageData());
-            if (FileSystem::savePicture(image, file, "PNG"))
-                paths.append(file);
-        }
-    }
-    if (paths.isEmpty())
-        showMessage(QStringLiteral("剪贴板内容为空"));
-    else
-        openFiles(paths);
+    SystemClipboard::instance().readPicture(
+        this, [this](bool answered, const ClipboardContent &content) {
+            if (!answered) {
+                showMessage(SystemClipboard::noAnswerText());
+                return;
+            }
+            QStringList paths;
+            for (const QUrl &url : content.urls) {
+                if (url.isValid() && url.isLocalFile())
+                    paths.append(url.toLocalFile());
+            }
+            if (content.hasImage()) {
+                const QString folder = clipboardDirPath();
+                if (!FileSystem::dirExists(folder))
+                    FileSystem::makeDir(folder);
+                if (FileSystem::dirExists(folder)) {
+                    ++clipboardImageCounter;
+                    const QString file = folder + QStringLiteral("/截图_") +
+                                         QString::number(clipboardImageCounter) +
+                                         QStringLiteral(".png");
+                    if (FileSystem::savePicture(content.image, file, "PNG"))
+                        paths.append(file);
+                }
+            }
+            if (paths.isEmpty())
+                showMessage(QStringLiteral("剪贴板内容为空"));
+            else
+                openFiles(paths);
+        });
 }
 
 bool MainWindow::openPdfTab(const QString &pdfPath, const QString &title,

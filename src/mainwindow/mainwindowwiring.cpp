@@ -24,6 +24,7 @@
 
 #include "base/filesystem.h"
 #include "base/paths.h"
+#include "base/systemclipboard.h"
 #include "base/uimetrics.h"
 #include "base/unavailable.h"
 #include "base/windowsearch.h"
@@ -473,9 +474,15 @@ void MainWindow::showAboutDialog()
 
 void MainWindow::onApplicationStateChanged(Qt::ApplicationState state)
 {
-    toolBarPort->setOpenClipboardFileEnabled(
-        FileSystem::clipboardHasOpenableFile(supportedFileSuffixes()));
-    toolBarPort->setPasteEnabled(FileSystem::clipboardHasImage());
+    // The buttons follow when the owner answers; one that does not leaves them off.
+    SystemClipboard &clipboard = SystemClipboard::instance();
+    if (state == Qt::ApplicationActive)
+        clipboard.forgetSilence();
+    clipboard.readFormats(this, [this](bool, const ClipboardContent &content) {
+        toolBarPort->setOpenClipboardFileEnabled(
+            FileSystem::clipboardHasOpenableFile(content, supportedFileSuffixes()));
+        toolBarPort->setPasteEnabled(FileSystem::clipboardHasImage(content));
+    });
     recordingControl->notifyApplicationState(static_cast<int>(state));
 }
 

@@ -2,8 +2,10 @@
 
 #include <QMap>
 #include <QStringList>
+#include <QTimer>
 
 #include "documents/toolbarport.h"
+#include "platform/clipboardsource.h"
 #include "platform/hotkeygrabber.h"
 #include "platform/windowtree.h"
 
@@ -81,4 +83,22 @@ public:
         activated = w;
         return true;
     }
+};
+
+// The clipboard's owner: it answers with offer on the next turn of the event loop or, hung,
+// never (a program that took the clipboard and stopped reading its connection).
+class FakeClipboardSource : public ClipboardSource
+{
+public:
+    void read(int serial, bool) override
+    {
+        ++reads;
+        if (!hung)
+            QTimer::singleShot(0, this, [=] { emit answered(serial, offer); });
+    }
+    void cancel() override {}
+
+    ClipboardContent offer;
+    bool hung = false;
+    int reads = 0;
 };

@@ -69,6 +69,23 @@ inline QAbstractButton *buttonWithTip(QWidget *window, const QString &tipStart)
         window, [&](QAbstractButton *b) { return b->toolTip().startsWith(tipStart); });
 }
 
+// openbox for as long as this lives; failed says why it did not start.
+struct WindowManager
+{
+    WindowManager()
+    {
+        failed = startRequired(process, "openbox", {"--sm-disable"});
+        QTest::qWait(500);
+    }
+    ~WindowManager()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+    ChildProcess process;
+    QString failed;
+};
+
 // The main window in its own size, its data in a fresh folder; check shown() first.
 struct X11Window
 {

@@ -1,0 +1,44 @@
+#include "platform/clipboardsource.h"
+
+#include <QImageReader>
+#include <QMimeData>
+
+bool ClipboardContent::hasImage() const
+{
+    if (!image.isNull())
+        return true;
+    static const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    for (const QString &format : formats) {
+        if (readable.contains(format.toLatin1()))
+            return true;
+    }
+    return false;
+}
+
+ClipboardContent ClipboardContent::fromMime(const QMimeData *mime, bool withImage)
+{
+    ClipboardContent content;
+    if (!mime)
+        return content;
+    content.formats = mime->formats();
+    content.urls = mime->urls();
+    if (mime->hasImage()) {
+        // Only the name of one readable format: that there is a picture is all a test needs.
+        content.formats.append(QStringLiteral("image/png"));
+        if (withImage)
+            content.image = qvariant_cast<QImage>(mime->imageData());
+    }
+    return content;
+}
+
+QList<QUrl> ClipboardContent::parseUriList(const QByteArray &text)
+{
+    QList<QUrl> urls;
+    const QList<QByteArray> lines = text.split('\n');
+    for (const QByteArray &line : lines) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith('#'))
+            urls.append(QUrl::fromEncoded(trimmed));
+    }
+    return urls;
+}

@@ -8,6 +8,7 @@
 #include "toolbar/flowlayout.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,7 +74,10 @@ StampDialog::StampDialog(QWidget *parent)
 
 StampDialog::~StampDialog()
 {
-    saveStampList();
+    // The program ends: nobody would see a box.
+    int error = 0;
+    if (!FileSystem::writeLines(orderFile, stampNameList(), &error))
+        qWarning().noquote() << FileSystem::notSavedText(QStringLiteral("图章顺序"), error, true);
 }
 
 bool StampDialog::isBuiltInStamp(const QString &name)
@@ -339,8 +343,11 @@ QStringList StampDialog::stampNameList()
     return names;
 }
 
-// Written after every change as well as at the end, so a crash loses no import or order.
+// Written after every change as well as at the end, so a crash loses no import or order; an
+// order the disk did not take stays in the picker and goes with the next write.
 void StampDialog::saveStampList()
 {
-    FileSystem::writeLines(orderFile, stampNameList());
+    int error = 0;
+    if (!FileSystem::writeLines(orderFile, stampNameList(), &error))
+        tell(FileSystem::notSavedText(QStringLiteral("图章顺序"), error, false));
 }

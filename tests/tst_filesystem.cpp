@@ -5,6 +5,8 @@
 #include "base/filesystem.h"
 #include "fulldisk.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -220,9 +222,24 @@ void TestFileSystem::shortWriteIsAFailure()
     QRandomGenerator(62).fillRange(reinterpret_cast<quint32 *>(noise.bits()), 200 * 200);
     QVERIFY(!FileSystem::savePicture(noise, folder + "/page.png", "PNG"));
     const QByteArray big(160 * 1024, 'b');
-    QVERIFY(!FileSystem::writeBytes(path, big));
+    int error = 0;
+    QVERIFY(!FileSystem::writeBytes(path, big, &error));
+    QCOMPARE(FileSystem::writeErrorText(error), QStringLiteral("磁盘空间不足"));
     QCOMPARE(FileSystem::readAll(path), QByteArray("old"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+    // What a crash left aside goes with the next write of its file; one being written stays.
+    QVERIFY(FileSystem::writeBytes(folder + "/.old.txt.k3z.part", "cut"));
+    WholeFile writing(path);
+    QVERIFY(writing.open(QIODevice::WriteOnly) && writing.write("mine") == 4);
+    QVERIFY(FileSystem::writeBytes(path, "new"));
+    QVERIFY(writing.commit());
+    QCOMPARE(FileSystem::readAll(path), QByteArray("mine"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+    // A private file is never readable by others, whatever the one it replaces allowed.
+    QVERIFY(WholeFile::write(path, "token", nullptr, WholeFile::OwnerOnly));
+    struct stat st = {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
 }
 
 void TestFileSystem::pngPicturesAreCompressed()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -11,6 +12,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <optional>
+
+#include "base/appsettings.h"
 #include "base/filesystem.h"
 #include "base/globals.h"
 #include "base/paths.h"
@@ -20,6 +24,7 @@
 #include "canvas/canvas.h"
 #include "documents/tabitem.h"
 #include "mainwindow/aboutusdialog.h"
+#include "mainwindow/appsettingsdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "pdf/pdfcanvas.h"
 #include "recording/desktopareaselecter.h"
@@ -27,6 +32,7 @@
 #include "boxanswerer.h"
 #include "camerafakes.h"
 #include "fakes.h"
+#include "fulldisk.h"
 #include "pdffixtures.h"
 #include "windowsetup.h"
 
@@ -58,6 +64,7 @@ private slots:
     void questionsAndPercent();
     void boxesAreWideEnoughForTheirTitle();
     void personalText();
+    void fullDiskKeepsTheChangesAndTellsThem();
     void logoClickKeepsOldLogoOnFailedCopy();
     void refusedRecordingKeepsFlagOff();
     void titleBarDrag();
@@ -570,6 +577,72 @@ void MainWindowTest::personalText()
     FileSystem::writeBytes(profileFilePath(), QByteArray("<b>hello</b>\0junk", 17));
     w->loadPersonalText();
     QCOMPARE(w->ui.personalTextEdit->toPlainText(), QStringLiteral("hello"));
+}
+
+void MainWindowTest::fullDiskKeepsTheChangesAndTellsThem()
+{
+    // The settings' folder a small disk of its own, filled after a first start.
+    std::optional<FullDisk> disk(std::in_place, configDirPath(), 64);
+    const QString filler = configDirPath() + "/filler";
+    auto fill = [&](bool full) {
+        if (!disk->real)
+            return WholeFile::setTestSpaceLimit(full ? 0 : -1);
+        QFile::remove(filler);
+        QFile file(filler);
+        while (full && (file.isOpen() || file.open(QIODevice::WriteOnly)) &&
+               file.write(QByteArray(4096, 'f')) > 0 && file.flush()) {
+        }
+    };
+    MainWindow *w = build();
+    w->savePersonalText("<p>旧课</p>");
+    QVERIFY(w->saveSettings());
+    const QByteArray settingsBefore = FileSystem::readAll(appSettingsFilePath());
+    const QByteArray noteBefore = FileSystem::readAll(profileFilePath());
+    fill(true);
+    w->appSettingsDialogHook = [](AppSettingsDialog &dialog) {
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            dialog.cleanNoticeCheck->setChecked(false);
+            dialog.okButton->click();
+        });
+    };
+    const QString later = "；修改仍然有效，将在下次保存或退出程序时再次写入";
+    {
+        BoxAnswerer answerer("OK");
+        w->openAppSettings();
+        w->savePersonalText("<p>新课</p>");
+        QCOMPARE(answerer.texts, QStringList({"保存设置失败：磁盘空间不足" + later,
+                                              "保存文本内容失败：磁盘空间不足" + later}));
+    }
+    QVERIFY(!w->settings.hascleannotice);
+    QVERIFY(w->ui.personalTextEdit->toPlainText().contains("新课"));
+    QCOMPARE(FileSystem::readAll(appSettingsFilePath()), settingsBefore);
+    QCOMPARE(FileSystem::readAll(profileFilePath()), noteBefore);
+    // With room again, the quit writes both.
+    fill(false);
+    {
+        BoxAnswerer answerer("OK");
+        QVERIFY(w->close());
+        QVERIFY(answerer.texts.isEmpty());
+    }
+    AppSettings saved;
+    settingsfile::load(saved, appSettingsFilePath());
+    QVERIFY(!saved.hascleannotice);
+    QVERIFY(FileSystem::readAll(profileFilePath()).contains("新课"));
+    // A quit the disk refuses says so, or logs it when the session ends.
+    fill(true);
+    const QString lost = "保存设置失败：磁盘空间不足，本次的修改未能保存";
+    for (const bool sessionEnds : {false, true}) {
+        MainWindow *next = build();
+        next->settings.hascleannotice = true;
+        BoxAnswerer answerer("OK");
+        if (sessionEnds)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(lost));
+        sessionEnds ? next->endSession() : void(next->close());
+        QTRY_VERIFY(next->isClosing());
+        QCOMPARE(answerer.texts, sessionEnds ? QStringList() : QStringList(lost));
+    }
+    settingsfile::load(saved, appSettingsFilePath());
+    QVERIFY(!saved.hascleannotice);
 }
 
 void MainWindowTest::logoClickKeepsOldLogoOnFailedCopy()

@@ -2,6 +2,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <signal.h>
 
 #include "app/crashhandler.h"
@@ -57,6 +60,7 @@ class TestStartup : public QObject
     Q_OBJECT
 private slots:
     void handOverFileFormat();
+    void secondStartWaitsUntilTakenOrTellsWhy();
     void secondInstanceHandsOverAndExits();
     void crashStartsApologyAndEndsBySignal_data();
     void crashStartsApologyAndEndsBySignal();
@@ -68,13 +72,9 @@ void TestStartup::handOverFileFormat()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("opflist.dll");
-    OneWindowTree tree;
-    tree.title = "  墨岚白板(Quillboard) ";
     // Each start adds its record; names keep their ";" and line ends whole, in order.
-    QVERIFY(handOverToRunningInstance(file, {"/t/甲; 复习.pdf", "/t/b\n.png"}, tree,
-                                      "墨岚白板(Quillboard)"));
-    QVERIFY(handOverToRunningInstance(file, {"/t/c.pdf"}, tree, "墨岚白板(Quillboard)"));
-    QCOMPARE(tree.activated, WindowHandle(7));
+    QCOMPARE(handoff::append(file, handoff::record({"/t/甲; 复习.pdf", "/t/b\n.png"}, 1), 0), 0);
+    QCOMPARE(handoff::append(file, handoff::record({"/t/c.pdf"}, 2), 0), 0);
     QStringList taken;
     QVERIFY(handoff::take(file, taken) && QFileInfo(file).size() == 0);
     QCOMPARE(taken, (QStringList{"/t/甲; 复习.pdf", "/t/b\n.png", "/t/c.pdf"}));
@@ -86,15 +86,52 @@ void TestStartup::handOverFileFormat()
     // Starts that began in one order may write in the other.
     QCOMPARE(handoff::paths(handoff::record({"/t/g"}, 9) + killed),
              (QStringList{"/t/d.pdf", "/t/e.pdf", "/t/g"}));
+}
 
-    // No files: others' records stay, the window is still raised; the exact title matters.
+void TestStartup::secondStartWaitsUntilTakenOrTellsWhy()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("opflist.dll");
+    const QString title = "墨岚白板(Quillboard)";
+    OneWindowTree tree;
+    tree.title = "  墨岚白板(Quillboard) ";
+    // Taken by the running window (a thread stands in): done, and the window raised.
+    QStringList taken;
+    std::unique_ptr<QThread> window(QThread::create([&] {
+        for (int i = 0; i < 500 && taken.isEmpty(); ++i, QThread::msleep(10))
+            handoff::take(file, taken);
+    }));
+    window->start();
+    QCOMPARE(handOverToRunningInstance(file, {"/t/a.png"}, tree, title, 1000, 5000), 0);
+    QVERIFY(window->wait(5000));
+    QCOMPARE(taken, QStringList{"/t/a.png"});
+    QCOMPARE(tree.activated, WindowHandle(7));
+
+    // Not taken in time: taken back out, others' records stay.
+    const QByteArray other = handoff::record({"/t/b.pdf"}, 3);
+    QVERIFY(FileSystem::writeBytes(file, other));
+    QCOMPARE(handOverToRunningInstance(file, {"/t/c.png"}, tree, title, 1000, 300), ETIMEDOUT);
+    QCOMPARE(FileSystem::readAll(file), other);
+    // The lock held past its limit, or a full disk: nothing written, no window raised.
     tree.activated = 0;
-    tree.title = "墨岚白板(quillboard)";
-    QVERIFY(FileSystem::writeBytes(file, killed));
-    QVERIFY(handOverToRunningInstance(file, {}, tree, "墨岚白板(Quillboard)"));
-    QCOMPARE(FileSystem::readAll(file), killed);
+    const int holder = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    QCOMPARE(::flock(holder, LOCK_EX), 0);
+    QCOMPARE(handOverToRunningInstance(file, {"/t/c.png"}, tree, title, 300, 300), EWOULDBLOCK);
+    ::close(holder);
+    QCOMPARE(handOverToRunningInstance("/dev/full", {"/t/c.png"}, tree, title), ENOSPC);
+    QCOMPARE(FileSystem::readAll(file), other);
     QCOMPARE(tree.activated, WindowHandle(0));
-    QVERIFY(!handOverToRunningInstance(dir.filePath("none/opflist.dll"), {"a"}, tree, "x"));
+    QCOMPARE(handOverFailureText({"/t/c.png", "/t/d.pdf"}, ENOSPC),
+             QString("墨岚白板已在运行，以下文件未能交给它打开：\n/t/c.png\n/t/d.pdf\n"
+                     "原因：磁盘空间不足。请稍后重新打开，点击“确定”退出"));
+    // No files: nothing to wait for, the window still raised; the exact title matters.
+    QCOMPARE(handOverToRunningInstance(file, {}, tree, title, 0, 0), 0);
+    QCOMPARE(tree.activated, WindowHandle(7));
+    tree.title = "墨岚白板(quillboard)";
+    tree.activated = 0;
+    QCOMPARE(handOverToRunningInstance(file, {}, tree, title, 0, 0), 0);
+    QCOMPARE(tree.activated, WindowHandle(0));
+    QVERIFY(handOverToRunningInstance(dir.filePath("none/opflist.dll"), {"a"}, tree, "x") != 0);
 }
 
 void TestStartup::secondInstanceHandsOverAndExits()
@@ -114,13 +151,18 @@ void TestStartup::secondInstanceHandsOverAndExits()
     second.setProcessEnvironment(env);
     second.setWorkingDirectory(dir.path());
     second.start(QB_APP_PATH, {"a", "sub/b", "/t/c.png"});
+    const QString file = dir.path() + "/data/quillboard/opflist.dll";
+    QVERIFY(waitFor([&] { return FileSystem::readAll(file).endsWith('\n'); }, 10000));
+    // Relative paths are handed over absolute: the first instance has its own working folder.
+    const QString here = QFileInfo(dir.path()).absoluteFilePath();
+    QCOMPARE(handoff::paths(FileSystem::readAll(file)),
+             (QStringList{here + "/a", here + "/sub/b", "/t/c.png"}));
+    // The second start ends once the first took its files.
+    QVERIFY(!second.waitForFinished(300));
+    QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    const QByteArray handOver = FileSystem::readAll(dir.path() + "/data/quillboard/opflist.dll");
-    // Relative paths are handed over absolute: the first instance has its own working folder.
-    const QString here = QFileInfo(dir.path()).absoluteFilePath();
-    QCOMPARE(handoff::paths(handOver), (QStringList{here + "/a", here + "/sub/b", "/t/c.png"}));
     QCOMPARE(first.state(), QProcess::Running);
 
     first.kill();

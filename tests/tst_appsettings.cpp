@@ -303,8 +303,7 @@ void TestAppSettings::saveReplacesFileWhole()
     QVERIFY(settingsfile::save(s, kept));
     s.timer_m = 43;
     int error = 0;
-    QVERIFY(!settingsfile::save(s, kept, &error));
-    QCOMPARE(error, ENOSPC);
+    QVERIFY(!settingsfile::save(s, kept, &error) && error == ENOSPC);
     QCOMPARE(FileSystem::readAll(kept), before);
 }
 

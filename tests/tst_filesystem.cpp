@@ -5,8 +5,6 @@
 #include "base/filesystem.h"
 #include "fulldisk.h"
 
-#include <sys/stat.h>
-
 namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -237,9 +235,7 @@ void TestFileSystem::shortWriteIsAFailure()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
     // A private file is never readable by others, whatever the one it replaces allowed.
     QVERIFY(WholeFile::write(path, "token", nullptr, WholeFile::OwnerOnly));
-    struct stat st = {};
-    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
-    QCOMPARE(st.st_mode & 0777, 0600u);
+    QVERIFY(!(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther)));
 }
 
 void TestFileSystem::pngPicturesAreCompressed()

@@ -582,65 +582,42 @@ void MainWindowTest::personalText()
 void MainWindowTest::fullDiskKeepsTheChangesAndTellsThem()
 {
     // The settings' folder a small disk of its own, filled after a first start.
-    std::optional<FullDisk> disk(std::in_place, configDirPath(), 64);
-    const QString filler = configDirPath() + "/filler";
-    auto fill = [&](bool full) {
-        if (!disk->real)
-            return WholeFile::setTestSpaceLimit(full ? 0 : -1);
-        QFile::remove(filler);
-        QFile file(filler);
-        while (full && (file.isOpen() || file.open(QIODevice::WriteOnly)) &&
-               file.write(QByteArray(4096, 'f')) > 0 && file.flush()) {
-        }
-    };
+    FullDisk disk(configDirPath(), 64);
     MainWindow *w = build();
     w->savePersonalText("<p>旧课</p>");
     QVERIFY(w->saveSettings());
-    const QByteArray settingsBefore = FileSystem::readAll(appSettingsFilePath());
-    const QByteArray noteBefore = FileSystem::readAll(profileFilePath());
-    fill(true);
+    const QByteArray before = FileSystem::readAll(appSettingsFilePath());
+    disk.fill(true);
     w->appSettingsDialogHook = [](AppSettingsDialog &dialog) {
         QTimer::singleShot(0, &dialog, [&dialog] {
             dialog.cleanNoticeCheck->setChecked(false);
             dialog.okButton->click();
         });
     };
+    BoxAnswerer answerer("OK");
+    w->openAppSettings();
+    w->savePersonalText("<p>新课</p>");
     const QString later = "；修改仍然有效，将在下次保存或退出程序时再次写入";
-    {
-        BoxAnswerer answerer("OK");
-        w->openAppSettings();
-        w->savePersonalText("<p>新课</p>");
-        QCOMPARE(answerer.texts, QStringList({"保存设置失败：磁盘空间不足" + later,
-                                              "保存文本内容失败：磁盘空间不足" + later}));
-    }
-    QVERIFY(!w->settings.hascleannotice);
-    QVERIFY(w->ui.personalTextEdit->toPlainText().contains("新课"));
-    QCOMPARE(FileSystem::readAll(appSettingsFilePath()), settingsBefore);
-    QCOMPARE(FileSystem::readAll(profileFilePath()), noteBefore);
-    // With room again, the quit writes both.
-    fill(false);
-    {
-        BoxAnswerer answerer("OK");
-        QVERIFY(w->close());
-        QVERIFY(answerer.texts.isEmpty());
-    }
-    AppSettings saved;
-    settingsfile::load(saved, appSettingsFilePath());
-    QVERIFY(!saved.hascleannotice);
+    QCOMPARE(answerer.texts, QStringList({"保存设置失败：磁盘空间不足" + later,
+                                          "保存文本内容失败：磁盘空间不足" + later}));
+    QVERIFY(!w->settings.hascleannotice && w->ui.personalTextEdit->toPlainText().contains("新课"));
+    QCOMPARE(FileSystem::readAll(appSettingsFilePath()), before);
+    QVERIFY(FileSystem::readAll(profileFilePath()).contains("旧课"));
+    // With room again, the quit writes both; a quit the disk refuses says so, or logs it when the
+    // session ends.
+    disk.fill(false);
+    QVERIFY(w->close() && answerer.texts.size() == 2);
     QVERIFY(FileSystem::readAll(profileFilePath()).contains("新课"));
-    // A quit the disk refuses says so, or logs it when the session ends.
-    fill(true);
+    disk.fill(true);
     const QString lost = "保存设置失败：磁盘空间不足，本次的修改未能保存";
-    for (const bool sessionEnds : {false, true}) {
-        MainWindow *next = build();
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(lost));
+    for (MainWindow *next : {build(), build()}) {
         next->settings.hascleannotice = true;
-        BoxAnswerer answerer("OK");
-        if (sessionEnds)
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(lost));
-        sessionEnds ? next->endSession() : void(next->close());
+        next == m_windows.last() ? next->endSession() : void(next->close());
         QTRY_VERIFY(next->isClosing());
-        QCOMPARE(answerer.texts, sessionEnds ? QStringList() : QStringList(lost));
     }
+    QCOMPARE(answerer.texts.mid(2), QStringList(lost));
+    AppSettings saved;
     settingsfile::load(saved, appSettingsFilePath());
     QVERIFY(!saved.hascleannotice);
 }

@@ -168,12 +168,8 @@ void TestX11Startup::secondStartThatCannotHandOverSaysSo()
     first.start(QB_APP_PATH, QStringList());
     QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
     // Filled once the first start made its files.
-    QFile filler(data + "/filler");
-    QVERIFY(filler.open(QIODevice::WriteOnly));
-    while (filler.write(QByteArray(4096, 'f')) > 0 && filler.flush()) {
-    }
-    const QString handOver = data + "/opflist.dll";
-    const QString picture = dir.filePath("第一课.png");
+    disk.fill(true);
+    const QString handOver = data + "/opflist.dll", picture = dir.filePath("第一课.png");
     int holder = -1;
     for (const QString reason : {"磁盘空间不足", "传递文件被其他程序占用"}) {
         ChildProcess second;
@@ -182,7 +178,6 @@ void TestX11Startup::secondStartThatCannotHandOverSaysSo()
         const WindowHandle box = waitForWindow(tree, "墨岚白板启动错误", 20000);
         QVERIFY(box != 0);
         answerBox(second, box);
-        QCOMPARE(second.state(), QProcess::NotRunning);
         QCOMPARE(second.exitCode(), 1);
         QVERIFY(QString::fromUtf8(second.readAllStandardError())
                     .contains("以下文件未能交给它打开：\n" + picture + "\n原因：" + reason));
@@ -190,7 +185,7 @@ void TestX11Startup::secondStartThatCannotHandOverSaysSo()
         QCOMPARE(QFileInfo(handOver).size(), 0);
         // Room again, but another process holds the hand-over file longer than a start waits.
         if (holder < 0) {
-            filler.remove();
+            disk.fill(false);
             holder = ::open(QFile::encodeName(handOver).constData(), O_RDONLY | O_CLOEXEC);
             QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
         }

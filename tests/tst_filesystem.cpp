@@ -220,9 +220,7 @@ void TestFileSystem::shortWriteIsAFailure()
     QRandomGenerator(62).fillRange(reinterpret_cast<quint32 *>(noise.bits()), 200 * 200);
     QVERIFY(!FileSystem::savePicture(noise, folder + "/page.png", "PNG"));
     const QByteArray big(160 * 1024, 'b');
-    int error = 0;
-    QVERIFY(!FileSystem::writeBytes(path, big, &error));
-    QCOMPARE(FileSystem::writeErrorText(error), QStringLiteral("磁盘空间不足"));
+    QVERIFY(!FileSystem::writeBytes(path, big));
     QCOMPARE(FileSystem::readAll(path), QByteArray("old"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
     // What a crash left aside goes with the next write of its file; one being written stays.

@@ -231,13 +231,7 @@ void load(AppSettings &settings, const QString &path)
 
 bool save(const AppSettings &settings, const QString &path, int *error)
 {
-    QByteArray bytes;
-    for (const QString &line : encode(settings))
-        bytes += line.toLatin1() + '\n';
-    // Settings as they stand need no write, which a full disk could refuse.
-    if (FileSystem::fileExists(path) && FileSystem::readAll(path) == bytes)
-        return true;
-    return FileSystem::writeBytes(path, bytes, error);
+    return FileSystem::writeLines(path, encode(settings), error);
 }
 
 } // namespace settingsfile

@@ -237,6 +237,10 @@ QByteArray FileSystem::readAll(const QString &path)
 
 bool FileSystem::writeBytes(const QString &path, const QByteArray &bytes, int *error)
 {
+    // A file that holds these bytes already needs no write, which a full disk could refuse.
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == bytes.size() &&
+        readAll(path) == bytes)
+        return true;
     return WholeFile::write(path, bytes, error);
 }
 
@@ -245,7 +249,7 @@ bool FileSystem::writeLines(const QString &path, const QStringList &lines, int *
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
-    return WholeFile::write(path, bytes, error);
+    return writeBytes(path, bytes, error);
 }
 
 QString FileSystem::writeErrorText(int error)

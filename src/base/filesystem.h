@@ -49,8 +49,8 @@ public:
                                    const QString &baseName, const QString &suffix);
     static QByteArray readAll(const QString &path);
     // Whole files (WholeFile): the old file is replaced only once every byte is on the disk, and
-    // stays as it was when they are not. Both tell whether the file was replaced, and give why
-    // not (an errno value) to error.
+    // stays as it was when they are not. Both tell whether the file holds the bytes, and give why
+    // not (an errno value) to error. A file that holds them already is not written again.
     static bool writeBytes(const QString &path, const QByteArray &bytes, int *error = nullptr);
     static bool writeLines(const QString &path, const QStringList &lines, int *error = nullptr);
     // Why a write failed, in the words of our messages ("磁盘空间不足").

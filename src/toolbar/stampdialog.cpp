@@ -74,10 +74,7 @@ StampDialog::StampDialog(QWidget *parent)
 
 StampDialog::~StampDialog()
 {
-    // The program ends: nobody would see a box.
-    int error = 0;
-    if (!FileSystem::writeLines(orderFile, stampNameList(), &error))
-        qWarning().noquote() << FileSystem::notSavedText(QStringLiteral("图章顺序"), error, true);
+    saveStampList(true);
 }
 
 bool StampDialog::isBuiltInStamp(const QString &name)
@@ -345,9 +342,15 @@ QStringList StampDialog::stampNameList()
 
 // Written after every change as well as at the end, so a crash loses no import or order; an
 // order the disk did not take stays in the picker and goes with the next write.
-void StampDialog::saveStampList()
+void StampDialog::saveStampList(bool atEnd)
 {
     int error = 0;
-    if (!FileSystem::writeLines(orderFile, stampNameList(), &error))
-        tell(FileSystem::notSavedText(QStringLiteral("图章顺序"), error, false));
+    if (FileSystem::writeLines(orderFile, stampNameList(), &error))
+        return;
+    const QString text = FileSystem::notSavedText(QStringLiteral("图章顺序"), error, atEnd);
+    // At the program's end nobody would see a box.
+    if (atEnd)
+        qWarning().noquote() << text;
+    else
+        tell(text);
 }

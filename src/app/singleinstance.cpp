@@ -23,7 +23,9 @@ int handOverToRunningInstance(const QString &handOverFile, const QStringList &fi
     WindowHandle window = 0;
     if (findTopLevelWindowByTitle(tree, title, window))
         tree.activateWindow(window);
-    return record.isEmpty() || handoff::awaitTaken(handOverFile, record, takeMs) ? 0 : ETIMEDOUT;
+    return record.isEmpty() || handoff::awaitTaken(handOverFile, record, takeMs, lockMs)
+               ? 0
+               : ETIMEDOUT;
 }
 
 QString handOverFailureText(const QStringList &files, int error)

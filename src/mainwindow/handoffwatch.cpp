@@ -144,7 +144,7 @@ int handoff::append(const QString &file, const QByteArray &record, int lockMs)
     return error;
 }
 
-bool handoff::awaitTaken(const QString &file, const QByteArray &record, int ms)
+bool handoff::awaitTaken(const QString &file, const QByteArray &record, int ms, int lockMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -155,7 +155,7 @@ bool handoff::awaitTaken(const QString &file, const QByteArray &record, int ms)
             return true; // gone, and the record with it
         QByteArray bytes;
         // At the end the lock is waited for as long as another start may hold it.
-        const bool read = lockWithin(fd, last ? ms : 0) && readAll(fd, bytes);
+        const bool read = lockWithin(fd, last ? lockMs : 0) && readAll(fd, bytes);
         const int at = read ? bytes.indexOf(record) : -1;
         bool withdrawn = false;
         if (last && at >= 0) {

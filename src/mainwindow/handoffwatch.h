@@ -22,8 +22,9 @@ QStringList paths(const QByteArray &bytes);
 // value (EWOULDBLOCK: the lock stayed held), in which case nothing of the record stays.
 int append(const QString &file, const QByteArray &record, int lockMs);
 // Waits up to ms for the running instance to take record out of the file. True when it did;
-// else the record is taken back out, so that the files never open later unannounced.
-bool awaitTaken(const QString &file, const QByteArray &record, int ms);
+// else the record is taken back out (waiting up to lockMs for the lock), so that the files never
+// open later unannounced.
+bool awaitTaken(const QString &file, const QByteArray &record, int ms, int lockMs);
 // Reads and empties the file. False while a start holds it: try again later.
 bool take(const QString &file, QStringList &paths);
 } // namespace handoff

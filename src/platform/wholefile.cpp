@@ -167,7 +167,8 @@ void WholeFile::removeLeftovers(const QByteArray &folder, const QByteArray &base
         const QByteArray path = folder + '/' + entry->d_name;
         if (!isHiddenName(entry->d_name, prefix) || path == tempName)
             continue;
-        const int other = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Never blocks on a pipe of that name.
+        const int other = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st = {};
         if (other >= 0 && ::fstat(other, &st) == 0 && S_ISREG(st.st_mode) &&
             ::flock(other, LOCK_EX | LOCK_NB) == 0)

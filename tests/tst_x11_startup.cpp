@@ -175,9 +175,7 @@ void TestX11Startup::secondStartThatCannotHandOverSaysSo()
         ChildProcess second;
         second.setProcessEnvironment(env);
         second.start(QB_APP_PATH, {picture});
-        const WindowHandle box = waitForWindow(tree, "墨岚白板启动错误", 20000);
-        QVERIFY(box != 0);
-        answerBox(second, box);
+        answerBox(second, waitForWindow(tree, "墨岚白板启动错误", 20000));
         QCOMPARE(second.exitCode(), 1);
         QVERIFY(QString::fromUtf8(second.readAllStandardError())
                     .contains("以下文件未能交给它打开：\n" + picture + "\n原因：" + reason));

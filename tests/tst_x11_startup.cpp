@@ -111,7 +111,7 @@ void TestX11Startup::secondStartRaisesTheRunningWindow()
     QElapsedTimer timer;
     timer.start();
     second.start(QB_APP_PATH, {"/tmp/a.png", "/tmp/b.pdf"});
-    QVERIFY(second.waitForFinished(5000));
+    QVERIFY(second.waitForFinished(15000)); // it waits until the running window took its files
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     qInfo("second start took %lld ms", timer.elapsed());

@@ -12,8 +12,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <optional>
-
 #include "base/appsettings.h"
 #include "base/filesystem.h"
 #include "base/globals.h"

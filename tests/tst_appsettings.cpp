@@ -299,7 +299,11 @@ void TestAppSettings::saveReplacesFileWhole()
     const QString kept = dir.filePath("full/appset.dll");
     QVERIFY(settingsfile::save(s, kept));
     const QByteArray before = FileSystem::readAll(kept);
-    QVERIFY(!settingsfile::save(s, kept));
+    // Settings as they stand need no room; changed ones are refused with the reason.
+    QVERIFY(settingsfile::save(s, kept));
+    s.timer_m = 43;
+    int error = 0;
+    QVERIFY(!settingsfile::save(s, kept, &error) && error == ENOSPC);
     QCOMPARE(FileSystem::readAll(kept), before);
 }
 

@@ -252,6 +252,17 @@ void TestFileSystem::shortWriteIsAFailure()
     QVERIFY(!FileSystem::writeBytes(path, big));
     QCOMPARE(FileSystem::readAll(path), QByteArray("old"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+    // What a crash left aside goes with the next write of its file; one being written stays.
+    QVERIFY(FileSystem::writeBytes(folder + "/.old.txt.k3z.part", "cut"));
+    WholeFile writing(path);
+    QVERIFY(writing.open(QIODevice::WriteOnly) && writing.write("mine") == 4);
+    QVERIFY(FileSystem::writeBytes(path, "new"));
+    QVERIFY(writing.commit());
+    QCOMPARE(FileSystem::readAll(path), QByteArray("mine"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+    // A private file is never readable by others, whatever the one it replaces allowed.
+    QVERIFY(WholeFile::write(path, "token", nullptr, WholeFile::OwnerOnly));
+    QVERIFY(!(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther)));
 }
 
 void TestFileSystem::pngPicturesAreCompressed()

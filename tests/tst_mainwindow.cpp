@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "base/appsettings.h"
 #include "base/filesystem.h"
 #include "base/globals.h"
 #include "base/paths.h"
@@ -20,6 +22,7 @@
 #include "canvas/canvas.h"
 #include "documents/tabitem.h"
 #include "mainwindow/aboutusdialog.h"
+#include "mainwindow/appsettingsdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "pdf/pdfcanvas.h"
 #include "recording/desktopareaselecter.h"
@@ -27,6 +30,7 @@
 #include "boxanswerer.h"
 #include "camerafakes.h"
 #include "fakes.h"
+#include "fulldisk.h"
 #include "pdffixtures.h"
 #include "windowsetup.h"
 
@@ -58,6 +62,7 @@ private slots:
     void questionsAndPercent();
     void boxesAreWideEnoughForTheirTitle();
     void personalText();
+    void fullDiskKeepsTheChangesAndTellsThem();
     void logoClickKeepsOldLogoOnFailedCopy();
     void refusedRecordingKeepsFlagOff();
     void titleBarDrag();
@@ -570,6 +575,49 @@ void MainWindowTest::personalText()
     FileSystem::writeBytes(profileFilePath(), QByteArray("<b>hello</b>\0junk", 17));
     w->loadPersonalText();
     QCOMPARE(w->ui.personalTextEdit->toPlainText(), QStringLiteral("hello"));
+}
+
+void MainWindowTest::fullDiskKeepsTheChangesAndTellsThem()
+{
+    // The settings' folder a small disk of its own, filled after a first start.
+    FullDisk disk(configDirPath(), 64);
+    MainWindow *w = build();
+    w->savePersonalText("<p>旧课</p>");
+    QVERIFY(w->saveSettings());
+    const QByteArray before = FileSystem::readAll(appSettingsFilePath());
+    disk.fill(true);
+    w->appSettingsDialogHook = [](AppSettingsDialog &dialog) {
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            dialog.cleanNoticeCheck->setChecked(false);
+            dialog.okButton->click();
+        });
+    };
+    BoxAnswerer answerer("OK");
+    w->openAppSettings();
+    w->savePersonalText("<p>新课</p>");
+    const QString later = "；修改仍然有效，将在下次保存或退出程序时再次写入";
+    QCOMPARE(answerer.texts, QStringList({"保存设置失败：磁盘空间不足" + later,
+                                          "保存文本内容失败：磁盘空间不足" + later}));
+    QVERIFY(!w->settings.hascleannotice && w->ui.personalTextEdit->toPlainText().contains("新课"));
+    QCOMPARE(FileSystem::readAll(appSettingsFilePath()), before);
+    QVERIFY(FileSystem::readAll(profileFilePath()).contains("旧课"));
+    // With room again, the quit writes both; a quit the disk refuses says so, or logs it when the
+    // session ends.
+    disk.fill(false);
+    QVERIFY(w->close() && answerer.texts.size() == 2);
+    QVERIFY(FileSystem::readAll(profileFilePath()).contains("新课"));
+    disk.fill(true);
+    const QString lost = "保存设置失败：磁盘空间不足，本次的修改未能保存";
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(lost));
+    for (MainWindow *next : {build(), build()}) {
+        next->settings.hascleannotice = true;
+        next == m_windows.last() ? next->endSession() : void(next->close());
+        QTRY_VERIFY(next->isClosing());
+    }
+    QCOMPARE(answerer.texts.mid(2), QStringList(lost));
+    AppSettings saved;
+    settingsfile::load(saved, appSettingsFilePath());
+    QVERIFY(!saved.hascleannotice);
 }
 
 void MainWindowTest::logoClickKeepsOldLogoOnFailedCopy()

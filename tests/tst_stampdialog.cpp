@@ -3,6 +3,7 @@
 #include "base/filesystem.h"
 #include "base/globals.h"
 #include "base/paths.h"
+#include "platform/wholefile.h"
 #include "toolbar/flowlayout.h"
 #include "toolbar/stampdialog.h"
 
@@ -284,7 +285,12 @@ void TestStampDialog::movesSwapNeighboursAndRenumber()
     QCOMPARE(dialog->stampNameList(), QStringList({"1", "0", "2"}));
     QVERIFY(stampButton(*dialog, "0")->isChecked());
     QCOMPARE(FileSystem::readTrimmedLines(stampListFilePath()), QStringList({"1", "0", "2"}));
+    // A move the disk does not take is told and stays; the next write carries it.
+    WholeFile::setTestSpaceLimit(0);
     dialog->moveCheckedStamp(false);
+    WholeFile::setTestSpaceLimit(-1);
+    QVERIFY(messages.size() == 1 && messages[0].startsWith("保存图章顺序失败：磁盘空间不足；"));
+    QCOMPARE(FileSystem::readTrimmedLines(stampListFilePath()), QStringList({"1", "0", "2"}));
     QCOMPARE(buttonOrder(*dialog), QStringList({"1", "2", "0"}));
     dialog->moveCheckedStamp(false);
     QCOMPARE(buttonOrder(*dialog), QStringList({"1", "2", "0"}));

@@ -68,13 +68,9 @@ void TestStartup::handOverFileFormat()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("opflist.dll");
-    OneWindowTree tree;
-    tree.title = "  墨岚白板(Quillboard) ";
     // Each start adds its record; names keep their ";" and line ends whole, in order.
-    QVERIFY(handOverToRunningInstance(file, {"/t/甲; 复习.pdf", "/t/b\n.png"}, tree,
-                                      "墨岚白板(Quillboard)"));
-    QVERIFY(handOverToRunningInstance(file, {"/t/c.pdf"}, tree, "墨岚白板(Quillboard)"));
-    QCOMPARE(tree.activated, WindowHandle(7));
+    QCOMPARE(handoff::append(file, handoff::record({"/t/甲; 复习.pdf", "/t/b\n.png"}, 1), 0), 0);
+    QCOMPARE(handoff::append(file, handoff::record({"/t/c.pdf"}, 2), 0), 0);
     QStringList taken;
     QVERIFY(handoff::take(file, taken) && QFileInfo(file).size() == 0);
     QCOMPARE(taken, (QStringList{"/t/甲; 复习.pdf", "/t/b\n.png", "/t/c.pdf"}));
@@ -87,14 +83,16 @@ void TestStartup::handOverFileFormat()
     QCOMPARE(handoff::paths(handoff::record({"/t/g"}, 9) + killed),
              (QStringList{"/t/d.pdf", "/t/e.pdf", "/t/g"}));
 
-    // No files: others' records stay, the window is still raised; the exact title matters.
-    tree.activated = 0;
+    // Not taken in time: taken back out, others' records stay; no files: nothing to wait for,
+    // the window is still raised; the exact title matters.
+    OneWindowTree tree;
+    const QString title = "墨岚白板(Quillboard)";
     tree.title = "墨岚白板(quillboard)";
     QVERIFY(FileSystem::writeBytes(file, killed));
-    QVERIFY(handOverToRunningInstance(file, {}, tree, "墨岚白板(Quillboard)"));
+    QCOMPARE(handOverToRunningInstance(file, {"/t/c.png"}, tree, title, 0, 300), ETIMEDOUT);
+    QVERIFY(handOverToRunningInstance(file, {}, tree, title) == 0 && tree.activated == 0);
     QCOMPARE(FileSystem::readAll(file), killed);
-    QCOMPARE(tree.activated, WindowHandle(0));
-    QVERIFY(!handOverToRunningInstance(dir.filePath("none/opflist.dll"), {"a"}, tree, "x"));
+    QVERIFY(handOverToRunningInstance(dir.filePath("none/opflist.dll"), {"a"}, tree, "x") != 0);
 }
 
 void TestStartup::secondInstanceHandsOverAndExits()
@@ -114,13 +112,18 @@ void TestStartup::secondInstanceHandsOverAndExits()
     second.setProcessEnvironment(env);
     second.setWorkingDirectory(dir.path());
     second.start(QB_APP_PATH, {"a", "sub/b", "/t/c.png"});
+    const QString file = dir.path() + "/data/quillboard/opflist.dll";
+    QVERIFY(waitFor([&] { return FileSystem::readAll(file).endsWith('\n'); }, 10000));
+    // Relative paths are handed over absolute: the first instance has its own working folder.
+    const QString here = QFileInfo(dir.path()).absoluteFilePath();
+    QCOMPARE(handoff::paths(FileSystem::readAll(file)),
+             (QStringList{here + "/a", here + "/sub/b", "/t/c.png"}));
+    // The second start ends once the first took its files.
+    QVERIFY(!second.waitForFinished(300));
+    QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    const QByteArray handOver = FileSystem::readAll(dir.path() + "/data/quillboard/opflist.dll");
-    // Relative paths are handed over absolute: the first instance has its own working folder.
-    const QString here = QFileInfo(dir.path()).absoluteFilePath();
-    QCOMPARE(handoff::paths(handOver), (QStringList{here + "/a", here + "/sub/b", "/t/c.png"}));
     QCOMPARE(first.state(), QProcess::Running);
 
     first.kill();

@@ -5,8 +5,12 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include "base/globals.h"
 #include "base/windowsearch.h"
+#include "fulldisk.h"
 #include "pdffixtures.h"
 #include "platform/childprocess.h"
 #include "platform/windowtree.h"
@@ -49,6 +53,17 @@ bool hasForeignChild(const X11WindowTree &tree, WindowHandle top)
     return false;
 }
 
+// Presses Return on box until app ends: on a loaded machine the box may take the key before it
+// has the focus.
+void answerBox(QProcess &app, WindowHandle box)
+{
+    for (int i = 0; i < 10 && app.state() != QProcess::NotRunning; ++i) {
+        QProcess::execute("xdotool",
+                          {"windowfocus", "--sync", QString::number(box), "key", "Return"});
+        app.waitForFinished(1000);
+    }
+}
+
 } // namespace
 
 class TestX11Startup : public QObject
@@ -58,6 +73,7 @@ private slots:
     void initTestCase() { QB_REQUIRE_PROGRAMS({"soffice", "xdotool"}); }
     void secondStartRaisesTheRunningWindow();
     void secondStartsCloseTogetherEachOpenTheirFile();
+    void secondStartThatCannotHandOverSaysSo();
     void unusableDataFolderShowsTheStartupError();
     void startLoadsNoRecordingOpenGlOrMultimediaLibraries();
     void killedProgramLeavesNoProcessOfOurs();
@@ -95,7 +111,7 @@ void TestX11Startup::secondStartRaisesTheRunningWindow()
     QElapsedTimer timer;
     timer.start();
     second.start(QB_APP_PATH, {"/tmp/a.png", "/tmp/b.pdf"});
-    QVERIFY(second.waitForFinished(5000));
+    QVERIFY(second.waitForFinished(15000)); // it waits until the running window took its files
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     qInfo("second start took %lld ms", timer.elapsed());
@@ -138,6 +154,43 @@ void TestX11Startup::secondStartsCloseTogetherEachOpenTheirFile()
     QVERIFY(!findTopLevelWindowByTitle(tree, "墨岚白板消息", box));
 }
 
+void TestX11Startup::secondStartThatCannotHandOverSaysSo()
+{
+    X11WindowTree tree;
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data/quillboard");
+    FullDisk disk(data, 64);
+    if (!disk.real)
+        QSKIP("a small disk of its own needs root in the test run's mount namespace");
+    const auto env = environmentFor(dir.filePath("data"), dir.filePath("config"));
+    ChildProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QB_APP_PATH, QStringList());
+    QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
+    // Filled once the first start made its files.
+    disk.fill(true);
+    const QString handOver = data + "/opflist.dll", picture = dir.filePath("第一课.png");
+    int holder = -1;
+    for (const QString reason : {"磁盘空间不足", "传递文件被其他程序占用"}) {
+        ChildProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QB_APP_PATH, {picture});
+        answerBox(second, waitForWindow(tree, "墨岚白板启动错误", 20000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(second.readAllStandardError())
+                    .contains("以下文件未能交给它打开：\n" + picture + "\n原因：" + reason));
+        // Nothing of it is left to open later.
+        QCOMPARE(QFileInfo(handOver).size(), 0);
+        // Room again, but another process holds the hand-over file longer than a start waits.
+        if (holder < 0) {
+            disk.fill(false);
+            holder = ::open(QFile::encodeName(handOver).constData(), O_RDONLY | O_CLOEXEC);
+            QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+    }
+    ::close(holder);
+}
+
 void TestX11Startup::unusableDataFolderShowsTheStartupError()
 {
     QTemporaryDir dir;
@@ -154,13 +207,7 @@ void TestX11Startup::unusableDataFolderShowsTheStartupError()
     WindowHandle main = 0;
     QVERIFY(!findTopLevelWindowByTitle(tree, appTitle, main));
 
-    // On a loaded machine the box may take the key before it has the focus: press again until
-    // it goes.
-    for (int i = 0; i < 10 && app.state() != QProcess::NotRunning; ++i) {
-        QProcess::execute("xdotool",
-                          {"windowfocus", "--sync", QString::number(box), "key", "Return"});
-        app.waitForFinished(1000);
-    }
+    answerBox(app, box);
     QCOMPARE(app.state(), QProcess::NotRunning);
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);

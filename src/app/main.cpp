@@ -1,3 +1,4 @@
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -83,9 +84,11 @@ int runFirstInstance(Application &app, const QStringList &files)
             window->saveSettings();
     });
     const int result = window->isClosing() ? 0 : app.exec();
-    // The session manager's end stops the loop without closing the window.
-    if (!window->isClosing())
+    // The session manager's end stops the loop without closing the window; nobody answers.
+    if (!window->isClosing()) {
+        window->endSession();
         window->quitWithoutQuestion();
+    }
     app.removeNativeEventFilter(&filter);
     mainWindow = nullptr;
     delete window;
@@ -141,6 +144,12 @@ int main(int argc, char *argv[])
         return runFirstInstance(app, arguments);
 
     X11WindowTree tree;
-    handOverToRunningInstance(handOverFilePath(), arguments, tree, appTitle);
-    return 0;
+    const int failure = handOverToRunningInstance(handOverFilePath(), arguments, tree, appTitle);
+    if (failure == 0)
+        return 0;
+    // Files the teacher opened that will not open are never a silent end.
+    const QString text = handOverFailureText(arguments, failure);
+    qWarning().noquote() << text;
+    startupError(text);
+    return 1;
 }

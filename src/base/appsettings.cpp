@@ -229,9 +229,9 @@ void load(AppSettings &settings, const QString &path)
     apply(settings, parseLines(FileSystem::readLines(path)));
 }
 
-bool save(const AppSettings &settings, const QString &path)
+bool save(const AppSettings &settings, const QString &path, int *error)
 {
-    return FileSystem::writeLines(path, encode(settings));
+    return FileSystem::writeLines(path, encode(settings), error);
 }
 
 } // namespace settingsfile

@@ -57,6 +57,7 @@ void apply(AppSettings &settings, const QMap<QString, QString> &values);
 QStringList encode(const AppSettings &settings);
 // Reads the file into settings (already holding the defaults).
 void load(AppSettings &settings, const QString &path);
-// Replaces the file atomically, so a failed write leaves the old file whole.
-bool save(const AppSettings &settings, const QString &path);
+// Replaces the file atomically, so a failed write leaves the old file whole; error as
+// FileSystem::writeBytes.
+bool save(const AppSettings &settings, const QString &path, int *error = nullptr);
 } // namespace settingsfile

@@ -7,6 +7,8 @@
 #include <QMimeDatabase>
 #include <QUrl>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include "platform/clipboardsource.h"
@@ -170,18 +172,7 @@ static bool copyReplacing(const QString &source, const QString &target)
     const QFileInfo dst(target);
     if (dst.exists() && src.canonicalFilePath() == dst.canonicalFilePath())
         return true;
-    QFile in(source);
-    WholeFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(block.data(), block.size());
-        if (n == 0)
-            return out.commit();
-        if (n < 0 || out.write(block.constData(), n) != n)
-            return false;
-    }
+    return WholeFile::copy(source, target);
 }
 
 QString FileSystem::copyFileAs(const QString &source, const QString &folder,
@@ -210,17 +201,47 @@ QByteArray FileSystem::readAll(const QString &path)
     return file.readAll();
 }
 
-bool FileSystem::writeBytes(const QString &path, const QByteArray &bytes)
+bool FileSystem::writeBytes(const QString &path, const QByteArray &bytes, int *error)
 {
-    return WholeFile::write(path, bytes);
+    // A file that holds these bytes already needs no write, which a full disk could refuse.
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == bytes.size() &&
+        readAll(path) == bytes)
+        return true;
+    return WholeFile::write(path, bytes, error);
 }
 
-bool FileSystem::writeLines(const QString &path, const QStringList &lines)
+bool FileSystem::writeLines(const QString &path, const QStringList &lines, int *error)
 {
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
-    return WholeFile::write(path, bytes);
+    return writeBytes(path, bytes, error);
+}
+
+QString FileSystem::writeErrorText(int error)
+{
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("磁盘空间不足");
+        case EROFS:
+            return QStringLiteral("磁盘只读，无法写入");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("文件夹无法写入");
+        case ENOENT:
+        case ENOTDIR:
+            return QStringLiteral("文件夹不存在");
+        default:
+            return QStringLiteral("写入磁盘出错");
+    }
+}
+
+QString FileSystem::notSavedText(const QString &what, int error, bool lastChance)
+{
+    return QStringLiteral("保存") + what + QStringLiteral("失败：") + writeErrorText(error) +
+           (lastChance ? QStringLiteral("，本次的修改未能保存")
+                       : QStringLiteral("；修改仍然有效，将在下次保存或退出程序时再次写入"));
 }
 
 QList<QByteArray> FileSystem::readLines(const QString &path)

@@ -48,9 +48,15 @@ public:
                                    const QString &baseName, const QString &suffix);
     static QByteArray readAll(const QString &path);
     // Whole files (WholeFile): the old file is replaced only once every byte is on the disk, and
-    // stays as it was when they are not. Both tell whether the file was replaced.
-    static bool writeBytes(const QString &path, const QByteArray &bytes);
-    static bool writeLines(const QString &path, const QStringList &lines);
+    // stays as it was when they are not. Both tell whether the file holds the bytes, and give why
+    // not (an errno value) to error. A file that holds them already is not written again.
+    static bool writeBytes(const QString &path, const QByteArray &bytes, int *error = nullptr);
+    static bool writeLines(const QString &path, const QStringList &lines, int *error = nullptr);
+    // Why a write failed, in the words of our messages ("磁盘空间不足").
+    static QString writeErrorText(int error);
+    // The message for what the teacher changed (what: "设置") that the disk did not take; the
+    // change stays in the program and is written again later unless this was the last chance.
+    static QString notSavedText(const QString &what, int error, bool lastChance);
     static QList<QByteArray> readLines(const QString &path);
     static QStringList readTrimmedLines(const QString &path);
     static void base64EncodeFile(const QString &path);

@@ -505,8 +505,10 @@ int AppSettingsDialog::run(AppSettings &settings)
 {
     const int result = edit(settings);
     // Written at once, not only at quit: a crash or a power cut later keeps what was confirmed.
-    if (result == QDialog::Accepted)
-        settingsfile::save(settings, appSettingsFilePath());
+    // What the disk did not take is kept in the record, which the quit writes again.
+    int error = 0;
+    if (result == QDialog::Accepted && !settingsfile::save(settings, appSettingsFilePath(), &error))
+        showMessage(FileSystem::notSavedText(QStringLiteral("设置"), error, false));
     return result;
 }
 

@@ -36,17 +36,18 @@ bool lockWithin(int fd, int ms)
     return true;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+// 0, or why not as an errno value.
+int writeAll(int fd, const QByteArray &bytes)
 {
     for (qint64 done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false;
+            return n < 0 ? errno : ENOSPC;
         done += n;
     }
-    return true;
+    return 0;
 }
 
 // The whole file, or false on a read error.
@@ -123,23 +124,54 @@ QStringList handoff::paths(const QByteArray &bytes)
     return files;
 }
 
-bool handoff::append(const QString &file, const QStringList &paths)
+int handoff::append(const QString &file, const QByteArray &record, int lockMs)
 {
+    if (record.isEmpty())
+        return 0;
     const int fd = openFile(file, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0)
-        return false;
-    const QByteArray bytes = record(paths, startedAt());
-    bool written = bytes.isEmpty();
-    if (!written && lockWithin(fd, 2000)) {
+        return errno;
+    int error = EWOULDBLOCK;
+    if (lockWithin(fd, lockMs)) {
         const off_t before = ::lseek(fd, 0, SEEK_END);
-        written = before >= 0 && writeAll(fd, bytes);
+        error = before < 0 ? errno : writeAll(fd, record);
         // A full disk took part of it: take that part back.
-        if (!written && before >= 0 && ::ftruncate(fd, before) != 0)
+        if (error && before >= 0 && ::ftruncate(fd, before) != 0)
             qWarning("hand-over file %s keeps a half record", qPrintable(file));
         ::flock(fd, LOCK_UN);
     }
     ::close(fd);
-    return written;
+    return error;
+}
+
+bool handoff::awaitTaken(const QString &file, const QByteArray &record, int ms, int lockMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const bool last = timer.elapsed() >= ms;
+        const int fd = openFile(file, O_RDWR);
+        if (fd < 0)
+            return true; // gone, and the record with it
+        QByteArray bytes;
+        // At the end the lock is waited for as long as another start may hold it.
+        const bool read = lockWithin(fd, last ? lockMs : 0) && readAll(fd, bytes);
+        const int at = read ? bytes.indexOf(record) : -1;
+        bool withdrawn = false;
+        if (last && at >= 0) {
+            const QByteArray after = bytes.mid(at + record.size());
+            withdrawn = ::ftruncate(fd, at) == 0 &&
+                        ::pwrite(fd, after.constData(), size_t(after.size()), at) == after.size();
+        }
+        if (last && !withdrawn && (!read || at >= 0))
+            qWarning("hand-over file %s may keep a record not taken", qPrintable(file));
+        ::close(fd); // and with it the lock
+        if (read && at < 0)
+            return true;
+        if (last)
+            return false;
+        QThread::msleep(20);
+    }
 }
 
 bool handoff::take(const QString &file, QStringList &paths)

@@ -18,9 +18,13 @@ qint64 startedAt();
 // The paths of the complete records, in the order of their starts. Text without NULs is an older
 // start's ";" list.
 QStringList paths(const QByteArray &bytes);
-// Appends the record of paths (none: nothing). False when the file won't open, or stays locked
-// or full, in which case nothing of the record stays.
-bool append(const QString &file, const QStringList &paths);
+// Appends record (empty: nothing), waiting up to lockMs for the lock. 0, or why not as an errno
+// value (EWOULDBLOCK: the lock stayed held), in which case nothing of the record stays.
+int append(const QString &file, const QByteArray &record, int lockMs);
+// Waits up to ms for the running instance to take record out of the file. True when it did;
+// else the record is taken back out (waiting up to lockMs for the lock), so that the files never
+// open later unannounced.
+bool awaitTaken(const QString &file, const QByteArray &record, int ms, int lockMs);
 // Reads and empties the file. False while a start holds it: try again later.
 bool take(const QString &file, QStringList &paths);
 } // namespace handoff

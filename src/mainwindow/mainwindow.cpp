@@ -2,7 +2,9 @@
 #include "documents/slideoutlinecombo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -234,7 +236,7 @@ void MainWindow::loadSettings()
     settingsfile::load(settings, appSettingsFilePath());
 }
 
-void MainWindow::saveSettings()
+bool MainWindow::saveSettings()
 {
     const QRect frame = geometry();
     settings.winx = frame.x();
@@ -248,7 +250,21 @@ void MainWindow::saveSettings()
         PresetBrush &brush = settings.brushes[n];
         toolBarPort->presetBrush(n + 1, brush.size, brush.forecolor, brush.backcolor);
     }
-    settingsfile::save(settings, appSettingsFilePath());
+    int error = 0;
+    const bool saved = settingsfile::save(settings, appSettingsFilePath(), &error);
+    if (!saved)
+        tellNotSaved(QStringLiteral("设置"), error, true);
+    return (!personalTextUnsaved || writePersonalText(true)) && saved;
+}
+
+void MainWindow::tellNotSaved(const QString &what, int error, bool lastChance)
+{
+    const QString text = FileSystem::notSavedText(what, error, lastChance);
+    // Nobody is there to read a box while the session ends.
+    if (sessionEnding || qApp->isSavingSession())
+        qWarning().noquote() << text;
+    else
+        showMessage(text);
 }
 
 void MainWindow::setupDocumentArea()

@@ -49,7 +49,9 @@ public:
 
     // Start-up steps, in this order.
     void loadSettings();
-    void saveSettings();
+    // Writes the settings, and the personal text the disk did not take before; what it still
+    // does not take is told (in the log once the session ends). False then.
+    bool saveSettings();
     void setupDocumentArea();
     void setupMainLayout();
     void setupMenuAndPanels();
@@ -264,6 +266,10 @@ private:
     bool closing = false;
     // Set by endSession: nobody is there to answer the close question.
     bool sessionEnding = false;
+    // The personal text shown that the disk did not take: written again at the quit.
+    bool personalTextUnsaved = false;
+    bool writePersonalText(bool lastChance);
+    void tellNotSaved(const QString &what, int error, bool lastChance);
     QString appVersionText = QStringLiteral("7.22");
     QList<QPair<int, int>> hotKeyPairs;
     QStringList hotKeyTexts;

@@ -310,7 +310,17 @@ void MainWindow::savePersonalText(const QString &html)
         ui.personalTextEdit->clear();
         ui.personalTextEdit->setText(QString::fromUtf8(placeholderText));
     }
-    FileSystem::writeBytes(profileFilePath(), ui.personalTextEdit->toHtml().toUtf8());
+    writePersonalText(false);
+}
+
+bool MainWindow::writePersonalText(bool lastChance)
+{
+    int error = 0;
+    personalTextUnsaved =
+        !FileSystem::writeBytes(profileFilePath(), ui.personalTextEdit->toHtml().toUtf8(), &error);
+    if (personalTextUnsaved)
+        tellNotSaved(QStringLiteral("文本内容"), error, lastChance);
+    return !personalTextUnsaved;
 }
 
 void MainWindow::editPersonalText()

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/childprocess.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -174,7 +175,8 @@ DocumentConverter::Result DocumentConverter::convert(const QString &source, cons
     if (timedOut)
         return NoOutput;
     if (isUsableOutput(output, suffix))
-        return QFile::rename(output, target) ? Converted : NoOutput;
+        // Written whole, and on the disk, before it carries the name.
+        return WholeFile::copy(output, target) ? Converted : NoOutput;
     if (process->exitStatus() == QProcess::CrashExit)
         return Crashed;
     if (text.contains(QLatin1String("could not be loaded")))

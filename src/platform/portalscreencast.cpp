@@ -71,7 +71,7 @@ void PortalScreenCast::writeToken(const QString &token) const
         return;
     }
     QDir().mkpath(QFileInfo(tokenFilePath).absolutePath());
-    WholeFile::write(tokenFilePath, token.toUtf8());
+    WholeFile::write(tokenFilePath, token.toUtf8(), nullptr, WholeFile::OwnerOnly);
 }
 
 bool PortalScreenCast::start()

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <atomic>
+#include <algorithm>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -15,10 +17,25 @@ namespace {
 std::atomic<qint64> testSpaceLeft{-1};
 
 // Within the 255 bytes a name may have, whatever the target's name.
+QByteArray hiddenPrefix(const QByteArray &name)
+{
+    return '.' + name.left(120) + '.';
+}
+
 QByteArray hiddenName(const QByteArray &folder, const QByteArray &name)
 {
-    return folder + "/." + name.left(120) + '.' +
+    return folder + '/' + hiddenPrefix(name) +
            QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+}
+
+bool isHiddenName(const QByteArray &entry, const QByteArray &prefix)
+{
+    if (!entry.startsWith(prefix) || !entry.endsWith(".part"))
+        return false;
+    const QByteArray middle = entry.mid(prefix.size(), entry.size() - prefix.size() - 5);
+    return !middle.isEmpty() && std::all_of(middle.begin(), middle.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+    });
 }
 
 void syncFolder(const QByteArray &folder)
@@ -33,8 +50,9 @@ void syncFolder(const QByteArray &folder)
 
 } // namespace
 
-WholeFile::WholeFile(const QString &path)
+WholeFile::WholeFile(const QString &path, Access access)
     : target(path)
+    , access(access)
 {}
 
 WholeFile::~WholeFile()
@@ -42,10 +60,45 @@ WholeFile::~WholeFile()
     discard();
 }
 
-bool WholeFile::write(const QString &path, const QByteArray &bytes)
+bool WholeFile::write(const QString &path, const QByteArray &bytes, int *error, Access access)
 {
-    WholeFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    WholeFile file(path, access);
+    const bool ok =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!ok && error)
+        *error = file.error() ? file.error() : EIO;
+    return ok;
+}
+
+bool WholeFile::copy(const QString &source, const QString &target, const std::atomic_bool *stop,
+                     int *error)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    int failure = in < 0 ? errno : 0;
+    WholeFile out(target);
+    if (!failure && !out.open(QIODevice::WriteOnly))
+        failure = out.error() ? out.error() : EIO;
+    QByteArray slice(1 << 20, Qt::Uninitialized);
+    while (!failure) {
+        if (stop && *stop) {
+            failure = ECANCELED;
+            break;
+        }
+        const ssize_t n = ::read(in, slice.data(), size_t(slice.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failure = errno;
+        else if (n == 0 ? !out.commit() : out.write(slice.constData(), n) != n)
+            failure = out.error() ? out.error() : EIO;
+        if (n <= 0)
+            break;
+    }
+    if (in >= 0)
+        ::close(in);
+    if (failure && error)
+        *error = failure;
+    return !failure;
 }
 
 void WholeFile::setTestSpaceLimit(qint64 bytes)
@@ -57,6 +110,7 @@ bool WholeFile::open(OpenMode mode)
 {
     discard();
     failed = false;
+    errorNumber = 0;
     written = 0;
     keptMode = -1;
     if ((mode & ReadOnly) || !(mode & WriteOnly) || target.isEmpty()) {
@@ -71,20 +125,23 @@ bool WholeFile::open(OpenMode mode)
     if (::stat(name.constData(), &old) == 0) {
         if (!S_ISREG(old.st_mode)) {
             failed = true;
+            errorNumber = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
             setErrorString(QStringLiteral("Not a regular file"));
             return false;
         }
         // As the file itself would: a file made read-only is not replaced.
         if (::access(name.constData(), W_OK) != 0)
             return fail(errno);
-        keptMode = old.st_mode & 07777;
+        if (access == Shared)
+            keptMode = old.st_mode & 07777;
     }
     const QFileInfo info(path);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     const QByteArray base = QFile::encodeName(info.fileName());
     for (int i = 0; i < 100 && fd < 0; ++i) {
         tempName = hiddenName(folder, base);
-        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    access == OwnerOnly ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -93,8 +150,33 @@ bool WholeFile::open(OpenMode mode)
         tempName.clear();
         return fail(error);
     }
+    // Held while it is written, so that only a file nobody writes counts as left behind.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        removeLeftovers(folder, base);
     target = path;
     return QIODevice::open(mode | Unbuffered);
+}
+
+void WholeFile::removeLeftovers(const QByteArray &folder, const QByteArray &base) const
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const QByteArray prefix = hiddenPrefix(base);
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray path = folder + '/' + entry->d_name;
+        if (!isHiddenName(entry->d_name, prefix) || path == tempName)
+            continue;
+        // Never blocks on a pipe of that name.
+        const int other = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st = {};
+        if (other >= 0 && ::fstat(other, &st) == 0 && S_ISREG(st.st_mode) &&
+            ::flock(other, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        if (other >= 0)
+            ::close(other);
+    }
+    ::closedir(dir);
 }
 
 qint64 WholeFile::readData(char *, qint64)
@@ -129,6 +211,7 @@ qint64 WholeFile::writeData(const char *data, qint64 size)
 bool WholeFile::fail(int error)
 {
     failed = true;
+    errorNumber = error;
     setErrorString(qt_error_string(error));
     return false;
 }

@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <atomic>
+
 // A file written whole or not at all. The bytes go unbuffered to a hidden file beside the
 // target, and every write(2) is checked as it happens; commit() syncs that file and renames it
 // over the target only when the disk took every byte. Without a commit, or after any failure,
@@ -17,14 +19,23 @@
 //     }
 //
 // or in one call: WholeFile::write(path, bytes). A symbolic link is written through to its file;
-// a name held by anything but a regular file is never replaced.
+// a name held by anything but a regular file is never replaced. What a write cut off by a crash
+// left aside is removed by the next write of the same file.
 class WholeFile : public QIODevice
 {
 public:
-    explicit WholeFile(const QString &path);
+    // OwnerOnly: the file is made readable by its owner alone from its first byte on, whatever
+    // the file it replaces allowed.
+    enum Access { Shared, OwnerOnly };
+    explicit WholeFile(const QString &path, Access access = Shared);
     ~WholeFile() override;
 
-    static bool write(const QString &path, const QByteArray &bytes);
+    // error, when given, receives error() on failure.
+    static bool write(const QString &path, const QByteArray &bytes, int *error = nullptr,
+                      Access access = Shared);
+    // Copies source whole, in slices between which a set stop ends it (a failure).
+    static bool copy(const QString &source, const QString &target,
+                     const std::atomic_bool *stop = nullptr, int *error = nullptr);
     using QIODevice::write;
 
     // WriteOnly (Text changes nothing here). Fails when the folder takes no new file or the
@@ -34,6 +45,9 @@ public:
     // Drops what was written so far; so does close() before a commit.
     void discard();
     void close() override;
+    // Why the last open, write or commit failed, as an errno value (ENOSPC: the disk is full);
+    // 0 when nothing failed.
+    int error() const { return errorNumber; }
 
     bool isSequential() const override { return true; }
     // The bytes the file has taken so far.
@@ -50,8 +64,11 @@ protected:
 
 private:
     bool fail(int error);
+    void removeLeftovers(const QByteArray &folder, const QByteArray &base) const;
 
     QString target;
+    Access access = Shared;
+    int errorNumber = 0;
     QByteArray tempName;
     int fd = -1;
     bool failed = false;

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "platform/documentconverter.h"
+#include "platform/wholefile.h"
 #include "slideshow/flatpresentation.h"
 
 namespace {
@@ -29,32 +30,6 @@ void runBeside(Work work, std::atomic_bool &stop)
     stop = true;
     thread->wait();
     delete thread;
-}
-
-// A copy in slices of 1 MB, so that it can stop between two; a copy that did not finish is
-// removed. target must not exist yet.
-bool copyInSlices(const QString &source, const QString &target, const std::atomic_bool &stop)
-{
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    QByteArray slice(1 << 20, Qt::Uninitialized);
-    bool copied = false;
-    while (!stop) {
-        const qint64 n = in.read(slice.data(), slice.size());
-        if (n <= 0) {
-            copied = n == 0;
-            break;
-        }
-        if (out.write(slice.constData(), n) != n)
-            break;
-    }
-    out.close();
-    copied = copied && out.error() == QFileDevice::NoError;
-    if (!copied)
-        out.remove();
-    return copied;
 }
 
 } // namespace
@@ -127,7 +102,7 @@ bool PresentationLoader::copy(const QString &source, const QString &folder, cons
     // A large deck on a slow stick takes seconds to copy: not in the window's thread.
     std::atomic_bool stop{false};
     bool copied = false;
-    runBeside([&] { copied = copyInSlices(source, copy, stop); }, stop);
+    runBeside([&] { copied = WholeFile::copy(source, copy, &stop); }, stop);
     if (!copied)
         return fail(notLoadedMessage());
     copyPath = copy;

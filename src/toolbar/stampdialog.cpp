@@ -8,6 +8,7 @@
 #include "toolbar/flowlayout.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ StampDialog::StampDialog(QWidget *parent)
 
 StampDialog::~StampDialog()
 {
-    saveStampList();
+    saveStampList(true);
 }
 
 bool StampDialog::isBuiltInStamp(const QString &name)
@@ -339,8 +340,17 @@ QStringList StampDialog::stampNameList()
     return names;
 }
 
-// Written after every change as well as at the end, so a crash loses no import or order.
-void StampDialog::saveStampList()
+// Written after every change as well as at the end, so a crash loses no import or order; an
+// order the disk did not take stays in the picker and goes with the next write.
+void StampDialog::saveStampList(bool atEnd)
 {
-    FileSystem::writeLines(orderFile, stampNameList());
+    int error = 0;
+    if (FileSystem::writeLines(orderFile, stampNameList(), &error))
+        return;
+    const QString text = FileSystem::notSavedText(QStringLiteral("图章顺序"), error, atEnd);
+    // At the program's end nobody would see a box.
+    if (atEnd)
+        qWarning().noquote() << text;
+    else
+        tell(text);
 }

@@ -63,7 +63,7 @@ private:
     void loadStamps();
     void addStampButton(const QPixmap &picture, const QString &name);
     void relayoutStampButtons();
-    void saveStampList();
+    void saveStampList(bool atEnd = false);
     QString uniqueStampName(QStringList *taken) const;
 
     int barHeight = 0;

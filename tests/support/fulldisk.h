@@ -28,6 +28,17 @@ struct FullDisk
         if (real)
             ::umount2(folder.constData(), MNT_DETACH);
     }
+    // Takes all the room left, as another program's file would, or (!full) gives it back.
+    void fill(bool full)
+    {
+        WholeFile::setTestSpaceLimit(full && !real ? 0 : -1);
+        filler.close();
+        QFile::remove(filler.fileName());
+        while (full && real && (filler.isOpen() || filler.open(QIODevice::WriteOnly)) &&
+               filler.write(QByteArray(4096, 'f')) > 0 && filler.flush()) {
+        }
+    }
     const QByteArray folder;
     bool real = false; // a tmpfs of its own
+    QFile filler{QFile::decodeName(folder) + "/filler"};
 };

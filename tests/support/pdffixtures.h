@@ -45,6 +45,22 @@ inline bool writeTestPdf(const QString &path, const QVector<QSizeF> &pagePoints)
     return painter.end();
 }
 
+// Another program's save over path in place, as cp does: the same file, other contents.
+inline bool writeOverInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// While it lives the temporary folder is missing: no copy of a document can be taken.
+struct NoTemporaryFolder
+{
+    explicit NoTemporaryFolder(const QString &missing) { qputenv("TMPDIR", missing.toUtf8()); }
+    ~NoTemporaryFolder() { qputenv("TMPDIR", old); }
+    const QByteArray old = qgetenv("TMPDIR");
+};
+
 inline QVector<QSizeF> a4Pages(int count)
 {
     return QVector<QSizeF>(count, QSizeF(595, 842));

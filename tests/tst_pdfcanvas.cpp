@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 #include <QtMath>
 #include <QtTest>
-#include <optional>
 
 #include "base/globals.h"
 #include "base/uimetrics.h"
@@ -82,7 +81,6 @@ private slots:
     void droppedRedoTailIsFreed();
     void unfinishedConnectedLineKeepsOneAction();
     void pictureExportSavesAndReports();
-    void pictureOfPageAwayOrWrittenOverAnswers_data();
     void pictureOfPageAwayOrWrittenOverAnswers();
     void edgeDragWidensPageAtZoom();
     void fingerTouchDrawsAndPinchZooms_data();
@@ -325,42 +323,30 @@ void PdfCanvasTest::pictureExportSavesAndReports()
              QStringLiteral("message 保存") + answer + QStringLiteral("失败"));
 }
 
-void PdfCanvasTest::pictureOfPageAwayOrWrittenOverAnswers_data()
-{
-    QTest::addColumn<bool>("copied");
-    QTest::newRow("copy") << true;
-    QTest::newRow("no copy") << false;
-}
-
 void PdfCanvasTest::pictureOfPageAwayOrWrittenOverAnswers()
 {
     // Regressions: the picture of a page drawn on and scrolled away did nothing; that of a file
     // written over in place held the ink on white.
-    QFETCH(bool, copied);
     const QString lesson = dir.filePath("over.pdf"), picture = dir.filePath("over.png");
-    QVERIFY(writeTestPdf(lesson, a4Pages(10)) && !QFile::exists(picture));
-    std::optional<NoTemporaryFolder> noCopy;
-    if (!copied)
-        noCopy.emplace(dir.filePath("missing"));
-    QVERIFY(open(lesson));
-    QTRY_VERIFY(!board->canvas->documentReader().readingAnnotations());
-    board->stroke(0, QPointF(100, 300), QPointF(400, 300));
-    board->scrollTo(6);
-    QVERIFY(writeOverInPlace(lesson, QByteArray()));
-    board->canvas->setSavePathAsker([&](auto, auto, auto, auto) { return picture; });
-    board->canvas->exportImage();
-    const QImage saved(picture);
-    QCOMPARE(saved.isNull(), !copied);
-    if (copied) {
-        // The page's own black bar along its top, and the ink.
-        QVERIFY(qGray(saved.pixel(400, 10)) < 40 && qGray(saved.pixel(250, 300)) < 250);
-        QVERIFY(QFile::remove(picture));
-        return;
+    for (bool copied : {true, false}) {
+        QVERIFY(writeTestPdf(lesson, a4Pages(10)));
+        const NoTemporaryFolder noCopy(dir.filePath("missing"), !copied);
+        QVERIFY(open(lesson));
+        QTRY_VERIFY(!board->canvas->documentReader().readingAnnotations());
+        board->stroke(0, QPointF(100, 300), QPointF(400, 300));
+        board->scrollTo(6);
+        QVERIFY(writeOverInPlace(lesson, QByteArray()) && (copied || QFile::remove(picture)));
+        board->canvas->setSavePathAsker([&](auto, auto, auto, auto) { return picture; });
+        board->canvas->exportImage();
+        const QImage saved(picture);
+        // The page's own black bar along its top, and the ink; or nothing, and why.
+        QVERIFY(copied ? qGray(saved.pixel(400, 10)) < 40 && qGray(saved.pixel(250, 300)) < 250
+                       : saved.isNull());
     }
-    const QString box = lesson + "已被其他程序修改，无法再读取其页面，已画的笔迹仍保留";
-    QTRY_COMPARE(
-        board->host.callsStartingWith("message"),
-        QStringList({"message 输出失败，第 1 页无法读取，文件已被其他程序修改", "message " + box}));
+    const QString box = "over.pdf已被其他程序修改，无法再读取其页面，已画的笔迹仍保留";
+    QTRY_COMPARE(board->host.callsStartingWith("message"),
+                 QStringList({"message 输出失败，第 1 页无法读取，文件已被其他程序修改",
+                              "message " + dir.filePath(box)}));
 }
 
 void PdfCanvasTest::edgeDragWidensPageAtZoom()

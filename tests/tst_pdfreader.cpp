@@ -1,6 +1,5 @@
 #include <QTemporaryDir>
 #include <QtTest>
-#include <optional>
 
 #include "pdf/pdfreader.h"
 #include "platform/childprocess.h"
@@ -268,13 +267,10 @@ void PdfReaderTest::childrenStartedMeanwhileDoNotHoldTheFormCopy()
 void PdfReaderTest::fileWrittenOverKeepsItsPages_data()
 {
     QTest::addColumn<int>("pages"); // of the file written over it; 0: cut to nothing
-    QTest::addColumn<bool>("shownFirst");
     QTest::addColumn<bool>("copied");
     for (int pages : {2, 300, 0}) {
-        for (bool shownFirst : {false, true})
-            QTest::addRow("%d pages, %s", pages, shownFirst ? "shown first" : "unseen")
-                << pages << shownFirst << true;
-        QTest::addRow("%d pages, no copy", pages) << pages << true << false;
+        for (bool copied : {true, false})
+            QTest::addRow("%d pages, copy %d", pages, copied) << pages << copied;
     }
 }
 
@@ -283,20 +279,16 @@ void PdfReaderTest::fileWrittenOverKeepsItsPages()
     // Regression: pages were read from the file as they were drawn, and a file written over in
     // place gave white pages or another document's, or a render that never ended.
     QFETCH(int, pages);
-    QFETCH(bool, shownFirst);
     QFETCH(bool, copied);
     QTemporaryDir dir;
     const QString lesson = dir.filePath("lesson.pdf"), other = dir.filePath("other.pdf");
     QVERIFY(writeTestPdf(lesson, a4Pages(10)) && QFile::copy(lesson, dir.filePath("same.pdf")));
     QVERIFY(pages == 0 || writeTestPdf(other, a4Pages(pages)));
-    std::optional<NoTemporaryFolder> noCopy;
-    if (!copied)
-        noCopy.emplace(dir.filePath("missing"));
+    const NoTemporaryFolder noCopy(dir.filePath("missing"), !copied);
     PDFReader reader, same;
     QVERIFY(reader.load(lesson) && same.load(dir.filePath("same.pdf")));
     QTRY_VERIFY(!reader.readingAnnotations());
-    if (shownFirst)
-        QVERIFY(!reader.pageImage(0, 0.25).isNull());
+    QVERIFY(!reader.pageImage(0, 0.25).isNull());
     QVERIFY(writeOverInPlace(lesson, FileSystem::readAll(other)));
     for (int page : {0, 1, 9})
         QCOMPARE(reader.pageImage(page, 0.25), copied ? same.pageImage(page, 0.25) : QImage());

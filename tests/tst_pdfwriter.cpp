@@ -158,10 +158,9 @@ void PdfWriterTest::fileWrittenOverExportsItsPagesOrFails_data()
 {
     QTest::addColumn<int>("pages"); // blank ones written over the document; 0: cut to nothing
     QTest::addColumn<bool>("copied");
-    for (bool copied : {true, false}) {
-        QTest::addRow("2 pages%s", copied ? "" : ", no copy") << 2 << copied;
-        QTest::addRow("0 bytes%s", copied ? "" : ", no copy") << 0 << copied;
-    }
+    for (int pages : {2, 0})
+        for (bool copied : {true, false})
+            QTest::addRow("%d pages, copy %d", pages, copied) << pages << copied;
 }
 
 void PdfWriterTest::fileWrittenOverExportsItsPagesOrFails()
@@ -173,9 +172,7 @@ void PdfWriterTest::fileWrittenOverExportsItsPagesOrFails()
     const QString lesson = here.filePath("lesson.pdf"), other = here.filePath("other.pdf");
     QVERIFY(writeTestPdf(lesson, a4Pages(10)) && QDir(here.path()).mkdir("out"));
     QVERIFY(writeRawPdf(other, QVector<QString>(pages, "/MediaBox [0 0 595 842]").toList()));
-    std::optional<NoTemporaryFolder> noCopy;
-    if (!copied)
-        noCopy.emplace(here.filePath("missing"));
+    const NoTemporaryFolder noCopy(here.filePath("missing"), !copied);
     PdfBoard board(lesson, here.path());
     QVERIFY(board.open());
     QTRY_VERIFY(!board.canvas->documentReader().readingAnnotations());
@@ -184,13 +181,9 @@ void PdfWriterTest::fileWrittenOverExportsItsPagesOrFails()
     QVERIFY(writer.prepare("lesson.pdf", 2, board.canvas, here.filePath("out")));
     QVERIFY(FileSystem::writeBytes(writer.outputPath(), "old export"));
     QCOMPARE(writer.writePdf(writer.outputPath()), copied);
-    QStringList labels;
-    for (QLabel *label : writer.findChildren<QLabel *>())
-        labels << label->text();
     // Page 2 may have been rendered ahead before the file changed.
-    const QRegularExpression told(copied ? "^输出成功$"
-                                         : "^输出失败，第 [23] 页无法读取，文件已被其他程序修改$");
-    QVERIFY2(labels.indexOf(told) >= 0, qPrintable(labels.join('|')));
+    QVERIFY(writer.findChildren<QLabel *>().at(2)->text().contains(QRegularExpression(
+        copied ? "^输出成功$" : "^输出失败，第 [23] 页无法读取，文件已被其他程序修改$")));
     if (!copied) {
         QCOMPARE(FileSystem::readAll(writer.outputPath()), QByteArray("old export"));
         const QString box = lesson + "已被其他程序修改，无法再读取其页面，已画的笔迹仍保留";
@@ -202,8 +195,7 @@ void PdfWriterTest::fileWrittenOverExportsItsPagesOrFails()
     QCOMPARE(written.pageCount(), 10);
     // The black bar along the top of each of the document's own pages.
     for (int i = 0; i < 10; ++i)
-        QVERIFY2(qGray(written.render(i, QSize(119, 168)).pixel(60, 1)) < 60,
-                 qPrintable(QString::number(i + 1)));
+        QVERIFY(qGray(written.render(i, QSize(119, 168)).pixel(60, 1)) < 60);
 }
 
 QTEST_MAIN(PdfWriterTest)

@@ -53,12 +53,15 @@ inline bool writeOverInPlace(const QString &path, const QByteArray &bytes)
            file.write(bytes) == bytes.size();
 }
 
-// While it lives the temporary folder is missing: no copy of a document can be taken.
+// When on, the temporary folder is missing while it lives: no copy of a document can be taken.
 struct NoTemporaryFolder
 {
-    explicit NoTemporaryFolder(const QString &missing) { qputenv("TMPDIR", missing.toUtf8()); }
-    ~NoTemporaryFolder() { qputenv("TMPDIR", old); }
     const QByteArray old = qgetenv("TMPDIR");
+    NoTemporaryFolder(const QString &missing, bool on = true)
+    {
+        qputenv("TMPDIR", on ? missing.toUtf8() : old);
+    }
+    ~NoTemporaryFolder() { qputenv("TMPDIR", old); }
 };
 
 inline QVector<QSizeF> a4Pages(int count)

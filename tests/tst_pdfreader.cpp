@@ -268,10 +268,9 @@ void PdfReaderTest::fileWrittenOverKeepsItsPages_data()
 {
     QTest::addColumn<int>("pages"); // of the file written over it; 0: cut to nothing
     QTest::addColumn<bool>("copied");
-    for (int pages : {2, 300, 0}) {
+    for (int pages : {2, 300, 0})
         for (bool copied : {true, false})
             QTest::addRow("%d pages, copy %d", pages, copied) << pages << copied;
-    }
 }
 
 void PdfReaderTest::fileWrittenOverKeepsItsPages()

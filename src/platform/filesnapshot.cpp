@@ -65,8 +65,11 @@ FileSnapshot::~FileSnapshot()
 
 bool FileSnapshot::openFile(const QString &path)
 {
-    original = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (original < 0 || !stamp(original, &length, &changedNs))
+    // Never waits for a writer, as a named pipe would have it; only files are read.
+    original = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (original < 0 || fstat(original, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !stamp(original, &length, &changedNs))
         return false;
     return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }

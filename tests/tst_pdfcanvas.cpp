@@ -340,8 +340,9 @@ void PdfCanvasTest::pictureOfPageAwayOrWrittenOverAnswers()
         board->canvas->exportImage();
         const QImage saved(picture);
         // The page's own black bar along its top, and the ink; or nothing, and why.
-        QVERIFY(copied ? qGray(saved.pixel(400, 10)) < 40 && qGray(saved.pixel(250, 300)) < 250
-                       : saved.isNull());
+        QCOMPARE(saved.isNull(), !copied);
+        QVERIFY(!copied ||
+                (qGray(saved.pixel(400, 10)) < 40 && qGray(saved.pixel(250, 300)) < 250));
     }
     const QString box = "over.pdf已被其他程序修改，无法再读取其页面，已画的笔迹仍保留";
     QTRY_COMPARE(board->host.callsStartingWith("message"),

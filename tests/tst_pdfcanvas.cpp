@@ -81,6 +81,7 @@ private slots:
     void droppedRedoTailIsFreed();
     void unfinishedConnectedLineKeepsOneAction();
     void pictureExportSavesAndReports();
+    void pictureOfPageAwayOrWrittenOverAnswers();
     void edgeDragWidensPageAtZoom();
     void fingerTouchDrawsAndPinchZooms_data();
     void fingerTouchDrawsAndPinchZooms();
@@ -320,6 +321,33 @@ void PdfCanvasTest::pictureExportSavesAndReports()
     board->canvas->exportImage();
     QCOMPARE(board->host.callsStartingWith(QStringLiteral("message")).last(),
              QStringLiteral("message 保存") + answer + QStringLiteral("失败"));
+}
+
+void PdfCanvasTest::pictureOfPageAwayOrWrittenOverAnswers()
+{
+    // Regressions: the picture of a page drawn on and scrolled away did nothing; that of a file
+    // written over in place held the ink on white.
+    const QString lesson = dir.filePath("over.pdf"), picture = dir.filePath("over.png");
+    for (bool copied : {true, false}) {
+        QVERIFY(writeTestPdf(lesson, a4Pages(10)));
+        const NoTemporaryFolder noCopy(dir.filePath("missing"), !copied);
+        QVERIFY(open(lesson));
+        QTRY_VERIFY(!board->canvas->documentReader().readingAnnotations());
+        board->stroke(0, QPointF(100, 300), QPointF(400, 300));
+        board->scrollTo(6);
+        QVERIFY(writeOverInPlace(lesson, QByteArray()) && (copied || QFile::remove(picture)));
+        board->canvas->setSavePathAsker([&](auto, auto, auto, auto) { return picture; });
+        board->canvas->exportImage();
+        const QImage saved(picture);
+        // The page's own black bar along its top, and the ink; or nothing, and why.
+        QCOMPARE(saved.isNull(), !copied);
+        QVERIFY(!copied ||
+                (qGray(saved.pixel(400, 10)) < 40 && qGray(saved.pixel(250, 300)) < 250));
+    }
+    const QString box = "over.pdf已被其他程序修改，无法再读取其页面，已画的笔迹仍保留";
+    QTRY_COMPARE(board->host.callsStartingWith("message"),
+                 QStringList({"message 输出失败，第 1 页无法读取，文件已被其他程序修改",
+                              "message " + dir.filePath(box)}));
 }
 
 void PdfCanvasTest::edgeDragWidensPageAtZoom()

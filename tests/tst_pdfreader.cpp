@@ -57,6 +57,8 @@ private slots:
     void formWidgetsShowAsPopplerShowsThem();
     void fieldsThatNeedAppearancesShowTheirValues();
     void childrenStartedMeanwhileDoNotHoldTheFormCopy();
+    void fileWrittenOverKeepsItsPages_data();
+    void fileWrittenOverKeepsItsPages();
 };
 
 void PdfReaderTest::labelsFollowEachLoadAndLeaveZeroWidthPagesOut()
@@ -260,6 +262,36 @@ void PdfReaderTest::childrenStartedMeanwhileDoNotHoldTheFormCopy()
         QVERIFY(child.waitForFinished(5000));
     }
     QVERIFY(!reader.readingAnnotations());
+}
+
+void PdfReaderTest::fileWrittenOverKeepsItsPages_data()
+{
+    QTest::addColumn<int>("pages"); // of the file written over it; 0: cut to nothing
+    QTest::addColumn<bool>("copied");
+    for (int pages : {2, 300, 0})
+        for (bool copied : {true, false})
+            QTest::addRow("%d pages, copy %d", pages, copied) << pages << copied;
+}
+
+void PdfReaderTest::fileWrittenOverKeepsItsPages()
+{
+    // Regression: pages were read from the file as they were drawn, and a file written over in
+    // place gave white pages or another document's, or a render that never ended.
+    QFETCH(int, pages);
+    QFETCH(bool, copied);
+    QTemporaryDir dir;
+    const QString lesson = dir.filePath("lesson.pdf"), other = dir.filePath("other.pdf");
+    QVERIFY(writeTestPdf(lesson, a4Pages(10)) && QFile::copy(lesson, dir.filePath("same.pdf")));
+    QVERIFY(pages == 0 || writeTestPdf(other, a4Pages(pages)));
+    const NoTemporaryFolder noCopy(dir.filePath("missing"), !copied);
+    PDFReader reader, same;
+    QVERIFY(reader.load(lesson) && same.load(dir.filePath("same.pdf")));
+    QTRY_VERIFY(!reader.readingAnnotations());
+    QVERIFY(!reader.pageImage(0, 0.25).isNull());
+    QVERIFY(writeOverInPlace(lesson, FileSystem::readAll(other)));
+    for (int page : {0, 1, 9})
+        QCOMPARE(reader.pageImage(page, 0.25), copied ? same.pageImage(page, 0.25) : QImage());
+    QCOMPARE(reader.fileChanged(), !copied);
 }
 
 QTEST_MAIN(PdfReaderTest)

@@ -23,6 +23,8 @@ private slots:
     void withoutDesktopHomeIsTheFolder();
     void mixedPageSizesKeepTheirShape();
     void exportWithoutTheFormFieldsSaysSo();
+    void fileWrittenOverExportsItsPagesOrFails_data();
+    void fileWrittenOverExportsItsPagesOrFails();
 
 private:
     QTemporaryDir dir;
@@ -100,6 +102,9 @@ void PdfWriterTest::withoutDesktopHomeIsTheFolder()
     QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
     QVERIFY(writer.prepare(QStringLiteral("a"), 4, &board.canvas, QString()));
     QCOMPARE(writer.folder(), home.filePath(QStringLiteral("Desktop")));
+    // Regression: a picture tab's dialog named "photo.png" while it wrote "photo.pdf".
+    QVERIFY(writer.prepare(QStringLiteral("photo.png"), 4, &board.canvas, QString()));
+    QCOMPARE(writer.findChild<QLabel *>()->text(), QStringLiteral("photo.pdf"));
     qputenv("HOME", oldHome);
     qputenv("XDG_CONFIG_HOME", oldConfig);
 }
@@ -137,9 +142,7 @@ void PdfWriterTest::exportWithoutTheFormFieldsSaysSo()
     const QString form = dir.filePath(QStringLiteral("form.pdf"));
     QVERIFY(writeScannedPdf(form, 1, true));
     PdfBoard board(form, dir.path());
-    // No temporary folder: no copy with the fields drawn can be written.
-    const auto restore = qScopeGuard([temp = qgetenv("TMPDIR")] { qputenv("TMPDIR", temp); });
-    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("missing"))));
+    const NoTemporaryFolder noCopy(dir.filePath(QStringLiteral("missing")));
     QVERIFY(board.open(false));
     QTRY_VERIFY(!board.canvas->documentReader().readingAnnotations());
     PDFWriter writer;
@@ -149,6 +152,50 @@ void PdfWriterTest::exportWithoutTheFormFieldsSaysSo()
     QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
         return label->text() == QStringLiteral("输出成功，但未包含表单内容");
     }));
+}
+
+void PdfWriterTest::fileWrittenOverExportsItsPagesOrFails_data()
+{
+    QTest::addColumn<int>("pages"); // blank ones written over the document; 0: cut to nothing
+    QTest::addColumn<bool>("copied");
+    for (int pages : {2, 0})
+        for (bool copied : {true, false})
+            QTest::addRow("%d pages, copy %d", pages, copied) << pages << copied;
+}
+
+void PdfWriterTest::fileWrittenOverExportsItsPagesOrFails()
+{
+    // Regression: "输出成功" for an export whose pages were white but for the one on screen.
+    QFETCH(int, pages);
+    QFETCH(bool, copied);
+    QTemporaryDir here;
+    const QString lesson = here.filePath("lesson.pdf"), other = here.filePath("other.pdf");
+    QVERIFY(writeTestPdf(lesson, a4Pages(10)) && QDir(here.path()).mkdir("out"));
+    QVERIFY(writeRawPdf(other, QVector<QString>(pages, "/MediaBox [0 0 595 842]").toList()));
+    const NoTemporaryFolder noCopy(here.filePath("missing"), !copied);
+    PdfBoard board(lesson, here.path());
+    QVERIFY(board.open());
+    QTRY_VERIFY(!board.canvas->documentReader().readingAnnotations());
+    QVERIFY(writeOverInPlace(lesson, pages ? FileSystem::readAll(other) : QByteArray()));
+    PDFWriter writer;
+    QVERIFY(writer.prepare("lesson.pdf", 2, board.canvas, here.filePath("out")));
+    QVERIFY(FileSystem::writeBytes(writer.outputPath(), "old export"));
+    QCOMPARE(writer.writePdf(writer.outputPath()), copied);
+    // Page 2 may have been rendered ahead before the file changed.
+    QVERIFY(writer.findChildren<QLabel *>().at(2)->text().contains(QRegularExpression(
+        copied ? "^输出成功$" : "^输出失败，第 [23] 页无法读取，文件已被其他程序修改$")));
+    if (!copied) {
+        QCOMPARE(FileSystem::readAll(writer.outputPath()), QByteArray("old export"));
+        const QString box = lesson + "已被其他程序修改，无法再读取其页面，已画的笔迹仍保留";
+        QTRY_COMPARE(board.host.callsStartingWith("message"), QStringList("message " + box));
+        return;
+    }
+    QPdfDocument written;
+    QCOMPARE(written.load(writer.outputPath()), QPdfDocument::NoError);
+    QCOMPARE(written.pageCount(), 10);
+    // The black bar along the top of each of the document's own pages.
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(qGray(written.render(i, QSize(119, 168)).pixel(60, 1)) < 60);
 }
 
 QTEST_MAIN(PdfWriterTest)

@@ -707,9 +707,16 @@ void BoardEditing::exportImage()
         commitConnectedLine();
     if (!items.freeCurve->isHidden())
         commitFreeCurve();
-    const QPixmap image = exportedImage();
-    if (image.isNull())
+    CanvasHost *host = editHost();
+    QString fault;
+    const QPixmap image = exportedImage(&fault);
+    if (image.isNull()) {
+        // Always answered: a command that does nothing leaves the teacher guessing.
+        if (host)
+            host->showMessage(QStringLiteral("输出失败") +
+                              (fault.isEmpty() ? QString() : QStringLiteral("，") + fault));
         return;
+    }
     const QString title = QStringLiteral("导出为图片");
     const QString filter = QStringLiteral("PNG(*.png);;JPG(*.jpg)");
     QString startName;
@@ -736,7 +743,6 @@ void BoardEditing::exportImage()
             path += QLatin1Char('.');
         path += jpg ? QStringLiteral("jpg") : QStringLiteral("png");
     }
-    CanvasHost *host = editHost();
     if (host && host->isFileOpen(path)) {
         host->showMessage(fileOpenRefusal(path));
         return;

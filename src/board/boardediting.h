@@ -188,8 +188,9 @@ protected:
     // The frame of select all, in widget coordinates.
     virtual QRectF selectAllFrame() const = 0;
     virtual bool hasDrawingToClear() const = 0;
-    // The picture that the image export saves (selection or page); null when there is none.
-    virtual QPixmap exportedImage() const = 0;
+    // The picture that the image export saves (selection or page); null when it cannot be made,
+    // with fault saying why where the board knows.
+    virtual QPixmap exportedImage(QString *fault) = 0;
     virtual QWidget *editWidget() = 0;
     virtual double editZoom() const = 0;
     virtual void directionUnused(int direction) = 0;

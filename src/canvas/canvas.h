@@ -240,7 +240,7 @@ private:
     bool pasteArea(QRectF *fit, QPointF *at, QRectF *bounds) override;
     QRectF selectAllFrame() const override;
     bool hasDrawingToClear() const override;
-    QPixmap exportedImage() const override;
+    QPixmap exportedImage(QString *fault) override;
     QWidget *editWidget() override { return this; }
     double editZoom() const override { return zoomFactor; }
     void directionUnused(int direction) override { emit directionState(direction); }

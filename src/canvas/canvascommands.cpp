@@ -194,7 +194,7 @@ void Canvas::applyPaintTool()
     updateUndoRedoState();
 }
 
-QPixmap Canvas::exportedImage() const
+QPixmap Canvas::exportedImage(QString *)
 {
     return items.marquee->isHidden() ? pageImage(true) : selectionImage();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QString>
 
 // Which way a zoom request goes.
 namespace ZoomDirection {
@@ -77,4 +78,9 @@ public:
     // drawing as large as it is shown at zoom 1 (null when it cannot be made).
     virtual int pageCount() const { return 0; }
     virtual QPixmap renderPageImage(int) { return QPixmap(); }
+    // Why page index could not be made, for the teacher.
+    virtual QString pageFault(int index) const
+    {
+        return QStringLiteral("第 ") + QString::number(index + 1) + QStringLiteral(" 页无法读取");
+    }
 };

@@ -355,6 +355,38 @@ void PdfCanvas::renderPage(int index)
     page->pageImage = renderAhead.takeReady(number, reader.pixelSizeOf(number));
     if (page->pageImage.isNull())
         page->pageImage = reader.pageImage(number, 1.0);
+    if (page->pageImage.isNull())
+        tellUnreadable(index);
+}
+
+bool PdfCanvas::renderNow(int index)
+{
+    PdfPageData *page = pages.at(index);
+    if (page->pageImage.isNull()) {
+        renderPage(index);
+        if (!page->layer1.isNull())
+            rebuildBaseLayer(index);
+    }
+    return !page->pageImage.isNull();
+}
+
+QString PdfCanvas::pageFault(int index) const
+{
+    return DocumentBoard::pageFault(index) +
+           (reader.fileChanged() ? tr("，文件已被其他程序修改") : QString());
+}
+
+void PdfCanvas::tellUnreadable(int index)
+{
+    const QString text =
+        reader.fileChanged()
+            ? documentPath + tr("已被其他程序修改，无法再读取其页面，已画的笔迹仍保留")
+            : documentPath + tr("的") + pageFault(index);
+    if (!boardHost || toldFaults.contains(text))
+        return;
+    toldFaults << text;
+    // From a call of its own: the render that found it may be part of a scroll or an export.
+    QTimer::singleShot(0, this, [this, text] { boardHost->showMessage(text); });
 }
 
 void PdfCanvas::requestPage(int index)
@@ -396,9 +428,13 @@ void PdfCanvas::pageRendered(int pdfPage)
 {
     for (int i : qAsConst(visiblePages)) {
         PdfPageData *page = pages.at(i);
-        if (page->pdfPageNumber != pdfPage || !page->pageImage.isNull())
+        // A notice may come after its page was taken and asked for again.
+        if (page->pdfPageNumber != pdfPage || !page->pageImage.isNull() ||
+            !renderAhead.isReady(pdfPage))
             continue;
         page->pageImage = renderAhead.takeReady(pdfPage, reader.pixelSizeOf(pdfPage));
+        if (page->pageImage.isNull())
+            tellUnreadable(i);
         if (page->pageImage.isNull() || page->layer1.isNull())
             return;
         keepSpareLayer(page->layer1);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -111,6 +112,7 @@ public:
     void resetDocument();
     void restoreLastPage();
     QPixmap renderPageImage(int index) override;
+    QString pageFault(int index) const override;
 
     // Input (pdfcanvasinput.cpp). Mouse, pen and touch end in these three steps on the page
     // being drawn on; widgetPoint is position rounded; a pressure of -1 means none is known.
@@ -178,7 +180,7 @@ private:
     bool pasteArea(QRectF *fit, QPointF *at, QRectF *bounds) override;
     QRectF selectAllFrame() const override;
     bool hasDrawingToClear() const override { return anyPageHasDrawing(); }
-    QPixmap exportedImage() const override;
+    QPixmap exportedImage(QString *fault) override;
     QWidget *editWidget() override { return this; }
     double editZoom() const override { return zoomFactor; }
     void directionUnused(int direction) override { emit directionState(direction); }
@@ -210,6 +212,14 @@ private:
     bool isValidPage(int index) const { return index >= 0 && index < pages.size(); }
     // Renders page index now, on this thread (for export).
     void renderPage(int index);
+    // The same unless it is rendered already, the base layer following; false when the page
+    // cannot be read.
+    bool renderNow(int index);
+    // Page index with its drawing at zoom 1, its layers made for the while when it is not in
+    // view; null when it cannot be read.
+    QPixmap composedPage(int index);
+    // Tells the teacher, once, that page index cannot be read, and why.
+    void tellUnreadable(int index);
     // Gives page index its rendering when one is ready, else asks for it on the render thread.
     void requestPage(int index);
     // A render of PDF page pdfPage finished: a visible page waiting for it shows it.
@@ -271,4 +281,5 @@ private:
     QList<int> previewed;
     QTimer *spareRelease = nullptr;
     const QObject *view = nullptr;
+    QStringList toldFaults;
 };

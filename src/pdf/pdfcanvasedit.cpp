@@ -168,9 +168,23 @@ QPixmap PdfCanvas::selectionImage() const
                             marquee->center() - up);
 }
 
-QPixmap PdfCanvas::exportedImage() const
+QPixmap PdfCanvas::exportedImage(QString *fault)
 {
-    return items.marquee->isHidden() ? pageImage() : selectionImage();
+    const int index = drawnIndex();
+    if (index < 0)
+        return QPixmap();
+    if (!renderNow(index)) {
+        *fault = pageFault(index);
+        return QPixmap();
+    }
+    if (!items.marquee->isHidden())
+        return selectionImage();
+    // The page drawn on may have scrolled away and let its layers go.
+    const QPixmap page = composedPage(index);
+    const QSize shown = drawnPageRow().size();
+    return page.isNull() || page.size() == shown
+               ? page
+               : page.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 bool PdfCanvas::pasteArea(QRectF *fit, QPointF *at, QRectF *bounds)

@@ -214,14 +214,17 @@ QPixmap PdfCanvas::renderPageImage(int index)
     if (!isValidPage(index))
         return QPixmap();
     finishEditing();
+    return composedPage(index);
+}
+
+QPixmap PdfCanvas::composedPage(int index)
+{
     PdfPageData *page = pages.at(index);
     const bool wasVisible = visiblePages.contains(index);
-    if (page->pageImage.isNull()) {
-        // An export needs the page itself, also when the view still shows its paper.
-        renderPage(index);
-        if (!page->layer1.isNull())
-            rebuildBaseLayer(index);
-    }
+    // An export needs the page itself, also when the view still shows its paper; a page that
+    // cannot be read is never given out as blank paper.
+    if (!renderNow(index))
+        return QPixmap();
     if (!wasVisible) {
         if (page->layer2.isNull()) {
             rebuildLayers(index);

@@ -62,6 +62,9 @@ public:
     // Whether the annotations are still being read after the load: until then the pages show
     // without their form fields.
     bool readingAnnotations() const { return document.isReadingAnnotations(); }
+    // Whether the pages can no longer be read: the file was written over in place since the load
+    // (before the reader had a copy of it).
+    bool fileChanged() const { return document.fileChanged(); }
     // Whether the pages show without the file's form fields for good.
     bool formFieldsLeftOut() const { return document.formFieldsLeftOut(); }
     // Called when the pages came to show otherwise (their form fields drawn): pages rendered

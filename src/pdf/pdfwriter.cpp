@@ -166,10 +166,7 @@ QPixmap PDFWriter::pagePixmap(int index) const
 
 void PDFWriter::showOutputName()
 {
-    // The name is shown as passed unless another is proposed for it.
-    const QString file = FileSystem::fileName(outputPath());
-    nameLabel->setText(file == FileSystem::completeBaseName(name) + QStringLiteral(".pdf") ? name
-                                                                                           : file);
+    nameLabel->setText(FileSystem::fileName(outputPath()));
 }
 
 void PDFWriter::resetView()
@@ -206,7 +203,7 @@ void PDFWriter::showResult(bool ok, const QString &fieldsNote)
         openFolderButton->setEnabled(true);
         openFileButton->setEnabled(true);
     } else {
-        statusLabel->setText(tr("输出失败"));
+        statusLabel->setText(failure.isEmpty() ? tr("输出失败") : tr("输出失败，") + failure);
         statusLabel->setStyleSheet(QStringLiteral("QLabel{color:red;}"));
         changeFolderButton->setEnabled(true);
         exportButton->setEnabled(true);
@@ -263,7 +260,9 @@ bool PDFWriter::writePages(QIODevice *device, int count, QString *fieldsNote)
     QPdfWriter writer(device);
     writer.setResolution(resolution);
     QPixmap page = pagePixmap(0);
-    if (page.isNull() || !applyPageSize(writer, page, s))
+    if (page.isNull())
+        return pageMissing(0);
+    if (!applyPageSize(writer, page, s))
         return false;
     QPainter painter;
     if (!painter.begin(&writer))
@@ -281,7 +280,7 @@ bool PDFWriter::writePages(QIODevice *device, int count, QString *fieldsNote)
             page = pagePixmap(i);
             if (page.isNull() || !applyPageSize(writer, page, s) || !writer.newPage()) {
                 painter.end();
-                return false;
+                return page.isNull() ? pageMissing(i) : false;
             }
         }
         painter.drawPixmap(writer.pageLayout().fullRectPixels(resolution), page);
@@ -294,8 +293,17 @@ bool PDFWriter::writePages(QIODevice *device, int count, QString *fieldsNote)
     return painter.end() && !isInterrupted();
 }
 
+bool PDFWriter::pageMissing(int index)
+{
+    const auto *board = dynamic_cast<const DocumentBoard *>(canvas.data());
+    if (board)
+        failure = board->pageFault(index);
+    return false;
+}
+
 bool PDFWriter::writePdf(const QString &path)
 {
+    failure.clear();
     // The program may still read pages from an open document: it is never replaced.
     if (host && host->isFileOpen(path)) {
         host->showMessage(fileOpenRefusal(path));

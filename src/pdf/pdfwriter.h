@@ -62,6 +62,8 @@ private:
     // A success is told as whole unless fieldsNote says what the file lacks.
     void showResult(bool ok, const QString &fieldsNote = QString());
     bool writePages(QIODevice *device, int count, QString *fieldsNote);
+    // Keeps why page index could not be made, for the failure shown; false.
+    bool pageMissing(int index);
     // Waits, the window answering, until a PDF board's form fields are drawn into its pages;
     // tells the export's result where the pages go without them.
     QString waitForFormFields();
@@ -74,6 +76,8 @@ private:
     int kind = 0;
     QPointer<QWidget> canvas;
     bool running = false;
+    // Why the last export failed, where known.
+    QString failure;
     QLabel *nameLabel = nullptr;
     QLabel *folderLabel = nullptr;
     QPushButton *changeFolderButton = nullptr;

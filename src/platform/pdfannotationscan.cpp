@@ -9,9 +9,8 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
-#include <QDir>
+#include <QFile>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -95,43 +94,20 @@ void flattenFormWidgets(QPDF &pdf, std::vector<QPDFPageObjectHelper> &pages)
     }
 }
 
-// A file in the temporary folder that has no name there: it goes with its last descriptor, also
-// when the program dies. -1 when none can be made.
-int unnamedTemporaryFile()
-{
-    const QByteArray folder = QFile::encodeName(QDir::tempPath());
-    // A temporary folder that does not exist is named empty: never the root folder instead.
-    if (folder.isEmpty())
-        return -1;
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        return fd;
-    // File systems without unnamed files: named for a moment.
-    QByteArray name = folder + "/qb-pdf-XXXXXX";
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0)
-        unlink(name.constData());
-    return fd;
-}
-
 // The document written whole into a file without a name. Compressed streams (the pictures of a
 // scanned book) are copied as they are; the encryption is kept.
-std::unique_ptr<QFile> writeCopy(QPDF &pdf, const std::atomic<bool> *cancelled)
+std::unique_ptr<FileSnapshot> writeCopy(QPDF &pdf, const std::atomic<bool> *cancelled)
 {
     const int fd = unnamedTemporaryFile();
     if (fd < 0)
         return nullptr;
-    auto copy = std::make_unique<QFile>();
-    if (!copy->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
     // Never to be inherited by a child started meanwhile: it would keep the file alive.
     const int writing = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     FILE *out = writing >= 0 ? fdopen(writing, "wb") : nullptr;
     if (!out) {
         if (writing >= 0)
             ::close(writing);
+        ::close(fd);
         return nullptr;
     }
     QPDFWriter writer(pdf);
@@ -141,8 +117,14 @@ std::unique_ptr<QFile> writeCopy(QPDF &pdf, const std::atomic<bool> *cancelled)
             if (cancelled && *cancelled)
                 throw std::runtime_error("cancelled");
         }));
-    writer.write();
-    return copy->size() > 0 ? std::move(copy) : nullptr;
+    try {
+        writer.write();
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    auto copy = std::make_unique<FileSnapshot>();
+    return copy->openPrivate(fd) && copy->size() > 0 ? std::move(copy) : nullptr;
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 #include <QVector>
 #include <atomic>
 #include <memory>
+
+#include "platform/filesnapshot.h"
 
 // What the page render needs to know of a document's annotations, read from the file itself
 // (Qt's PDF module tells nothing of them).
@@ -22,7 +23,7 @@ struct PdfAnnotationScan
     // for reading: the appearances of its form widgets made part of the page content (the
     // renderer draws no widget) and the annotations kept off the screen (NoView, hidden,
     // invisible) left out. Null when the file's own document shows the same.
-    std::unique_ptr<QFile> onScreen;
+    std::unique_ptr<FileSnapshot> onScreen;
     // The file has form widgets: unless read, its pages show without them.
     bool formWidgets = false;
 };

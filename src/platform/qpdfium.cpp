@@ -13,38 +13,31 @@ struct QPdfium::ScanJob
     std::atomic<bool> cancelled{false};
     // Its document while it waits for the scan; null once it stopped waiting (window thread).
     QPdfium *owner = nullptr;
+    // The bytes of the document being scanned; let go on the window's thread.
+    std::shared_ptr<FileSnapshot> bytes;
     // The scan's answer, written on its thread before it is handed over.
     bool read = false;
     bool formWidgets = false;
     QVector<bool> drawsAnnotations;
-    std::shared_ptr<QPdfDocument> onScreen;
+    std::shared_ptr<QPdfiumDocument> onScreen;
 };
 
 namespace {
 
-// A document read from a file of its own, which lives as long as it does.
-struct DocumentInFile
-{
-    explicit DocumentInFile(std::unique_ptr<QFile> source)
-        : file(std::move(source))
-    {}
-    std::unique_ptr<QFile> file;
-    QPdfDocument document;
-};
-
 // The scan's copy as a document of the window's thread; null when it does not open as the same
 // document.
-std::shared_ptr<QPdfDocument> openCopy(std::unique_ptr<QFile> file, const QString &password,
-                                       int pageCount, QThread *window)
+std::shared_ptr<QPdfiumDocument> openCopy(std::unique_ptr<FileSnapshot> bytes,
+                                          const QString &password, int pageCount, QThread *window)
 {
-    auto copy = std::make_shared<DocumentInFile>(std::move(file));
+    auto copy = std::make_shared<QPdfiumDocument>();
+    copy->bytes = std::move(bytes);
     copy->document.setPassword(password);
-    copy->document.load(copy->file.get());
+    copy->document.load(copy->bytes.get());
     if (copy->document.error() != QPdfDocument::NoError || copy->document.pageCount() != pageCount)
         return nullptr;
-    copy->file->moveToThread(window);
+    copy->bytes->moveToThread(window);
     copy->document.moveToThread(window);
-    return std::shared_ptr<QPdfDocument>(copy, &copy->document);
+    return copy;
 }
 
 } // namespace
@@ -60,24 +53,29 @@ int QPdfium::loadFile(const QString &file, const QString &password)
 {
     // A fresh document per load: pages handed out earlier keep the old one alive.
     cancelScan();
-    document = std::make_shared<QPdfDocument>();
+    document = std::make_shared<QPdfiumDocument>();
     loadedPages = 0;
     loaded = false;
     fieldsLeftOut = false;
     pointSizes.clear();
     annotatedPages.clear();
-    document->setPassword(password);
-    const QPdfDocument::DocumentError error = document->load(file);
-    switch (error) {
+    document->bytes = std::make_unique<FileSnapshot>();
+    // As the library answers a file it cannot open.
+    if (!document->bytes->openFile(file))
+        return NotFoundError;
+    QPdfDocument &pdf = document->document;
+    pdf.setPassword(password);
+    pdf.load(document->bytes.get());
+    switch (pdf.error()) {
         case QPdfDocument::NoError:
             loaded = true;
-            loadedPages = qMax(0, document->pageCount());
+            loadedPages = qMax(0, pdf.pageCount());
             readAnnotations(file, password);
             // Kept, so that asking for a size never waits for a page being rendered on another
             // thread (the library renders one page at a time).
             pointSizes.reserve(loadedPages);
             for (int i = 0; i < loadedPages; ++i)
-                pointSizes.append(document->pageSize(i));
+                pointSizes.append(pdf.pageSize(i));
             return Success;
         case QPdfDocument::FileNotFoundError:
             return NotFoundError;
@@ -102,11 +100,18 @@ void QPdfium::readAnnotations(const QString &file, const QString &password)
         return;
     auto job = std::make_shared<ScanJob>();
     job->owner = this;
+    job->bytes = std::shared_ptr<FileSnapshot>(document, document->bytes.get());
     scanJob = job;
     const int pages = loadedPages;
-    // The whole file is read, and a form's copy written: never on the window's thread.
+    // The whole file is read, and copies written: never on the window's thread.
     QThreadPool::globalInstance()->start([job, file, password, pages, app] {
-        PdfAnnotationScan scan = scanPdfAnnotations(file, password, &job->cancelled);
+        const bool copied = job->bytes->takePrivateCopy(&job->cancelled);
+        // A file written over before its copy was whole has nothing of the document to read.
+        const bool intact = copied || job->bytes->isIntact();
+        PdfAnnotationScan scan;
+        if (intact)
+            scan = scanPdfAnnotations(copied ? job->bytes->privateCopyPath() : file, password,
+                                      &job->cancelled);
         job->read = scan.read && scan.drawsAnnotations.size() == pages;
         job->drawsAnnotations = scan.drawsAnnotations;
         job->formWidgets = scan.formWidgets;
@@ -117,8 +122,10 @@ void QPdfium::readAnnotations(const QString &file, const QString &password)
         QMetaObject::invokeMethod(
             app,
             [job] {
+                job->bytes.reset();
                 if (job->owner)
                     job->owner->takeAnnotations(*job);
+                job->onScreen.reset();
             },
             Qt::QueuedConnection);
     });

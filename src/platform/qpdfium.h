@@ -8,12 +8,12 @@
 
 #include "platform/qpdfiumpage.h"
 
-class QPdfDocument;
-
 // One PDF document of the rendering library, over Qt's PDF module. Status numbers of loadFile:
 // 0 opened, 1 file error, 2 format error, 3 password needed or wrong, 4 handle error, 5 file not
 // found, 6 anything else. The file's annotations are read on a thread of their own after the
-// load: until then its pages show as the file has them, without form fields.
+// load: until then its pages show as the file has them, without form fields. That thread first
+// takes a private copy of the file, which the pages are read from from then on: another program
+// that writes the file over in place cannot change them.
 class QPdfium
 {
 public:
@@ -39,6 +39,9 @@ public:
     QSizeF pageSize(int page) const;
     QPdfiumPage page(int page) const;
 
+    // Whether the pages can no longer be read: the file was written over before its copy was
+    // taken (or none could be).
+    bool fileChanged() const { return document && !document->bytes->isIntact(); }
     // Whether the annotations of the last load are still being read.
     bool isReadingAnnotations() const { return scanJob != nullptr; }
     // Whether the file has form fields that its pages show without: they were read, but could
@@ -55,7 +58,7 @@ private:
     void takeAnnotations(const ScanJob &job);
     void cancelScan();
 
-    std::shared_ptr<QPdfDocument> document;
+    std::shared_ptr<QPdfiumDocument> document;
     std::shared_ptr<ScanJob> scanJob;
     std::function<void()> pagesChanged;
     bool loaded = false;

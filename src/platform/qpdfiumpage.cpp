@@ -152,7 +152,7 @@ void layOnWhite(QImage &image)
 
 } // namespace
 
-QPdfiumPage::QPdfiumPage(std::shared_ptr<QPdfDocument> doc, int page, const QSizeF &pagePoints,
+QPdfiumPage::QPdfiumPage(std::shared_ptr<QPdfiumDocument> doc, int page, const QSizeF &pagePoints,
                          bool drawAnnotations)
     : document(std::move(doc))
     , number(page)
@@ -181,8 +181,12 @@ QImage QPdfiumPage::image(const QSize &size) const
     QPdfDocumentRenderOptions options;
     if (annotations)
         options.setRenderFlags(QPdf::RenderAnnotations);
-    QImage page = document->render(number, size, options);
-    if (page.isNull())
+    // The library would draw a file written over with pages of another document, or none, or
+    // not finish at all.
+    if (!document->bytes->isIntact())
+        return QImage();
+    QImage page = document->document.render(number, size, options);
+    if (page.isNull() || !document->bytes->isIntact())
         return QImage();
     if (page.format() != QImage::Format_ARGB32 &&
         page.format() != QImage::Format_ARGB32_Premultiplied)

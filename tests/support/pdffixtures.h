@@ -45,6 +45,25 @@ inline bool writeTestPdf(const QString &path, const QVector<QSizeF> &pagePoints)
     return painter.end();
 }
 
+// Another program's save over path in place, as cp does: the same file, other contents.
+inline bool writeOverInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// When on, the temporary folder is missing while it lives: no copy of a document can be taken.
+struct NoTemporaryFolder
+{
+    const QByteArray old = qgetenv("TMPDIR");
+    NoTemporaryFolder(const QString &missing, bool on = true)
+    {
+        qputenv("TMPDIR", on ? missing.toUtf8() : old);
+    }
+    ~NoTemporaryFolder() { qputenv("TMPDIR", old); }
+};
+
 inline QVector<QSizeF> a4Pages(int count)
 {
     return QVector<QSizeF>(count, QSizeF(595, 842));

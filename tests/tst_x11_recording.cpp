@@ -8,7 +8,7 @@
 
 #include "base/globals.h"
 #include "base/uimetrics.h"
-#include "platform/qtpcmsource.h"
+#include "platform/pulsepcmsource.h"
 #include "platform/x11framesource.h"
 #include "recording/recordingengine.h"
 #include "recording/videorecorder.h"
@@ -101,8 +101,7 @@ class X11RecordingTest : public QObject
 {
     Q_OBJECT
 
-    // Qt's sound engine connects once per process: its tests share one daemon, which the last
-    // of them kills.
+    // The tests share one daemon, which the last of them kills.
     std::unique_ptr<PulseServer> pulse;
     QString startPulse()
     {
@@ -250,14 +249,6 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         PulseServer &server = *pulse;
         server.beepDelays.clear();
-        // A start whose application thread does not answer ends when its thread is interrupted.
-        std::atomic<bool> startedAnyway{true};
-        std::unique_ptr<QThread> held(
-            QThread::create([&] { startedAnyway = QtPcmSource().start(44100, 2); }));
-        held->start();
-        QVERIFY(!held->wait(500));
-        held->requestInterruption();
-        QVERIFY(held->wait(2000) && !startedAnyway);
         // Something not black to record, so that the marks show.
         QWidget window(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
         window.setGeometry(0, 0, 320, 240);
@@ -298,7 +289,7 @@ private slots:
             });
             for (int i = 0; i < 6; ++i) {
                 readers.emplace_back(QThread::create([&] {
-                    QtPcmSource source;
+                    PulsePcmSource source;
                     opened += source.start(44100, 2);
                     char data[8192];
                     qint64 capturedNs = 0;

@@ -16,6 +16,7 @@
 #include "boxanswerer.h"
 #include "mediaprobe.h"
 #include "pulseserver.h"
+#include "recordingfakes.h"
 #include "requiredprograms.h"
 #include "screenshotdir.h"
 #include "x11window.h"
@@ -230,6 +231,130 @@ private slots:
         QVERIFY2(marksInSync(probe, server), qPrintable(figures));
         QVERIFY2(std::fabs(probe.audioDuration() - probe.videoDuration) <= 0.051,
                  qPrintable(figures));
+    }
+
+    // The sound server stops answering (SIGSTOP) before the record press or 3 s in, or refuses
+    // the stream at its open, or the window's thread is busy for 5 s: the window keeps drawing
+    // (a pen stroke is on the screen within 1 s), the picture is recorded, the sound missing
+    // meanwhile is told at the stop and what the server delivers stays with its picture.
+    void soundServerNeverHoldsWindow_data()
+    {
+        QTest::addColumn<int>("trouble");
+        QTest::newRow("daemon stopped before the press") << 0;
+        QTest::newRow("daemon stopped 3 s in") << 1;
+        QTest::newRow("stream refused at its open") << 2;
+        QTest::newRow("window busy 5 s") << 3;
+    }
+    void soundServerNeverHoldsWindow()
+    {
+        QFETCH(int, trouble);
+        const bool refused = trouble == 2;
+        QB_REQUIRE_PROGRAMS({"pulseaudio", "pactl", "pacat", "xdotool"});
+        const QString failed = startPulse();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        PulseServer &server = *pulse;
+        server.beepDelays.clear();
+        const auto answering = qScopeGuard([&server] { server.signal(SIGCONT); });
+        const auto streamsTaken = qScopeGuard([refused] {
+            if (refused)
+                PulseServer::refuseStreams(false);
+        });
+        QVERIFY(!refused || PulseServer::refuseStreams());
+        X11Window xwin;
+        MainWindow &window = xwin.window;
+        window.show();
+        QVERIFY(xwin.shown());
+        window.settings.avoutpath = xwin.dataDir + "/videos";
+        QVERIFY(QDir().mkpath(window.settings.avoutpath));
+        auto *start = window.findChild<QToolButton *>("recordStartButton");
+        auto *stop = window.findChild<QToolButton *>("recordStopButton");
+        QVERIFY(start && stop);
+        window.newWhiteboardTab("#ffffff");
+        QAbstractButton *pen = buttonWithTip(&window, QStringLiteral("钢笔"));
+        QVERIFY(pen);
+        pen->click();
+        QTest::qWait(300);
+        BoxAnswerer boxes(QStringLiteral("OK"));
+        // A window that waits on the stopped server would wait for good: it answers in 20 s.
+        ChildProcess resumer;
+        resumer.start("sh", {"-c", QString("sleep 20; kill -CONT %1").arg(server.daemonPid())});
+        if (trouble == 0)
+            server.signal(SIGSTOP);
+        EventGapWatch gaps;
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        start->click();
+        const QString started = boxes.awaited([&] { return window.isRecording(); }, 5000);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        if (trouble == 1) {
+            waitForMarkTime(sinceStart, 2000);
+            QVERIFY(server.markScreenAndSound());
+            QTest::qWait(int(3000 - sinceStart.elapsed()));
+            server.signal(SIGSTOP);
+        }
+        if (trouble == 3) { // the mark halfway between frame times, as waitForMarkTime
+            const qint64 markAt = (sinceStart.elapsed() + 2000) / frameMs * frameMs + frameMs / 2;
+            QThread::msleep(ulong(markAt - sinceStart.elapsed()));
+            QVERIFY(server.markScreenAndSound(500, true));
+            QThread::msleep(2500);
+            QTest::qWait(100);
+            QVERIFY2(gaps.longestMs >= 4500, qPrintable(QString::number(gaps.longestMs)));
+        }
+        // Pen strokes across the board while the server does not answer.
+        const QRect board(window.mapToGlobal(window.rect().center()) - QPoint(300, 150),
+                          QSize(600, 300));
+        if (trouble != 0)
+            gaps.longestMs = 0;
+        QElapsedTimer strokes;
+        strokes.start();
+        for (int i = 0; trouble < 3 && (i < 6 || strokes.elapsed() < 6000); ++i) {
+            const QRect row(board.x(), board.y() + i % 6 * 50, board.width(), 40);
+            const QImage before = QGuiApplication::primaryScreen()
+                                      ->grabWindow(0, row.x(), row.y(), row.width(), row.height())
+                                      .toImage();
+            const auto n = [](int v) { return QString::number(v); };
+            xdo({"mousemove", n(row.left() + 20), n(row.center().y()), "mousedown", "1",
+                 "mousemove", n(row.center().x()), n(row.center().y() + 10), "mousemove",
+                 n(row.right() - 20), n(row.center().y()), "mouseup", "1"});
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QGuiApplication::primaryScreen()
+                        ->grabWindow(0, row.x(), row.y(), row.width(), row.height())
+                        .toImage() != before,
+                1000);
+        }
+        if (trouble == 0)
+            QGuiApplication::primaryScreen()->grabWindow(0).save(screenshotDir() +
+                                                                 "/recording-stopped-server.png");
+        const qint64 stillMs = gaps.longestMs;
+        QVERIFY2(stillMs < 1000, qPrintable(QString::number(stillMs)));
+        server.signal(SIGCONT);
+        if (!refused) {
+            QTest::qWait(1500);
+            waitForMarkTime(sinceStart, sinceStart.elapsed() + 50);
+            QVERIFY(server.markScreenAndSound());
+        }
+        QTest::qWait(1000);
+        const double ran = sinceStart.elapsed() / 1000.0;
+        stop->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.recorder()->isRecording(), 15000);
+        const QStringList files = QDir(window.settings.avoutpath).entryList({"*.mp4"});
+        QCOMPARE(files.size(), 1);
+
+        const MediaProbe probe = probeMedia(window.settings.avoutpath + "/" + files.first());
+        const QString figures =
+            QString::asprintf(
+                "window still at most %lld ms; picture %.3f s, sound %.3f s after "
+                "a run of %.1f s; sound after picture:",
+                stillMs, probe.videoDuration, probe.audioDuration(), ran) +
+            markFigures(probe, server);
+        qInfo("%s", qPrintable(figures));
+        QTRY_COMPARE(boxes.texts, trouble == 3 ? QStringList() : QStringList{soundMissing});
+        QCOMPARE(probe.streams, 2);
+        QVERIFY2(probe.videoDuration > ran - 0.5, qPrintable(figures));
+        QVERIFY2(std::fabs(probe.audioDuration() - probe.videoDuration) <= 0.1,
+                 qPrintable(figures));
+        QCOMPARE(probe.markOnsets.size(), server.beepDelays.size());
+        QVERIFY2(marksInSync(probe, server), qPrintable(figures));
     }
 
     // The sound server goes away, or its source delivers nothing for 30 s, mid-recording: the

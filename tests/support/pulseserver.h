@@ -32,6 +32,12 @@ public:
     QString start()
     {
         const QString run = dir.path() + "/run", home = dir.path() + "/home";
+        // Room for the streams of refuseStreams().
+        QDir().mkpath(home + "/.config/pulse");
+        QFile conf(home + "/.config/pulse/daemon.conf");
+        if (!conf.open(QIODevice::WriteOnly) || conf.write("rlimit-nofile = 4096\n") < 0)
+            return "no daemon.conf";
+        conf.close();
         if (!QDir().mkpath(run) || !QDir().mkpath(home) ||
             !QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return "no private folders";
@@ -39,6 +45,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", run);
         env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
         env.remove("PULSE_SERVER");
         env.remove("DBUS_SESSION_BUS_ADDRESS");
         daemon.setProcessEnvironment(env);
@@ -95,6 +102,27 @@ public:
         daemon.waitForFinished(3000);
     }
 
+    // Stops or continues the daemon: a server that does not answer.
+    void signal(int number) { ::kill(pid_t(daemon.processId()), number); }
+
+    // The default input becomes a source that takes no more streams (the server allows 256 on
+    // one), suspended so that the streams cost nothing: a recorder's stream fails at its open.
+    // refuseStreams(false) gives the null sink's monitor back.
+    static bool refuseStreams(bool refuse = true)
+    {
+        if (!refuse)
+            return pactl({"unload-module", "module-loopback"}) &&
+                   pactl({"set-default-source", sink() + ".monitor"});
+        if (!pactl({"load-module", "module-null-sink", "sink_name=full"}) ||
+            !pactl({"suspend-sink", "full", "1"}))
+            return false;
+        for (int i = 0; i < 256; ++i) {
+            if (!pactl({"load-module", "module-loopback", "source=full.monitor", "sink=full"}))
+                return false;
+        }
+        return pactl({"set-default-source", "full.monitor"});
+    }
+
     // A 1 kHz tone at 0.8 of full scale, played into the sink now.
     bool beep(int ms)
     {
@@ -106,10 +134,10 @@ public:
     }
 
     // A full-black window over the screen and, the moment the screen shows it, a beep; both
-    // last holdMs. False when either could not be made. The X server paints the window's
-    // background itself on mapping it: no picture of screen size goes to it that a capture
-    // would wait behind.
-    bool markScreenAndSound(int holdMs = 500)
+    // last holdMs, with this thread's events held too if asked. False when either could not
+    // be made. The X server paints the window's background itself on mapping it: no picture
+    // of screen size goes to it that a capture would wait behind.
+    bool markScreenAndSound(int holdMs = 500, bool holdThread = false)
     {
         xcb_connection_t *x = QX11Info::connection();
         if (!x || !QGuiApplication::primaryScreen())
@@ -142,9 +170,13 @@ public:
         }
         const bool played = shown && beep(holdMs);
         beepDelays << sinceMapped.nsecsElapsed() / 1e9;
-        QEventLoop loop;
-        QTimer::singleShot(shown ? holdMs : 0, &loop, &QEventLoop::quit);
-        loop.exec();
+        if (holdThread) {
+            QThread::msleep(shown ? holdMs : 0);
+        } else {
+            QEventLoop loop;
+            QTimer::singleShot(shown ? holdMs : 0, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         xcb_destroy_window(x, mark);
         xcb_flush(x);
         return played;

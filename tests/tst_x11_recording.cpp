@@ -45,16 +45,30 @@ static QString markFigures(const MediaProbe &probe, const PulseServer &server)
     return figures;
 }
 
-// Each mark's sound within its limit of its picture; the beep may be later by as long as it was
-// played after the mark could first show.
+// A mark, and again a second later: frames a loaded machine left out around one of them leave
+// that one unmeasured (MediaProbe::markMeasured).
+static bool markTwice(PulseServer &server)
+{
+    if (!server.markScreenAndSound())
+        return false;
+    QTest::qWait(500);
+    return server.markScreenAndSound();
+}
+
+// Of each pair of marks one at least is measured, and each measured mark's sound is within its
+// limit of its picture; the beep may be later by as long as it was played after the mark could
+// first show.
 static bool marksInSync(const MediaProbe &probe, const PulseServer &server)
 {
     const QVector<double> offsets = probe.markOffsets();
-    if (offsets.size() != server.beepDelays.size())
+    if (offsets.size() != server.beepDelays.size() || offsets.size() % 2)
         return false;
     for (int i = 0; i < offsets.size(); ++i) {
+        if (i % 2 && !probe.markMeasured(i) && !probe.markMeasured(i - 1))
+            return false;
         const double limit = probe.markLimit(i);
-        if (!(offsets[i] >= -limit && offsets[i] <= limit + server.beepDelays[i]))
+        if (probe.markMeasured(i) &&
+            !(offsets[i] >= -limit && offsets[i] <= limit + server.beepDelays[i]))
             return false;
     }
     return true;
@@ -211,9 +225,9 @@ private slots:
         const QString started = boxes.awaited([&] { return window.isRecording(); }, 5000);
         QVERIFY2(started.isEmpty(), qPrintable(started));
         waitForMarkTime(sinceStart, 2000);
-        QVERIFY(server.markScreenAndSound());
+        QVERIFY(markTwice(server));
         waitForMarkTime(sinceStart, 6000);
-        QVERIFY(server.markScreenAndSound());
+        QVERIFY(markTwice(server));
         QTest::qWait(1000);
         stop->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.recorder()->isRecording(), 15000);
@@ -227,7 +241,7 @@ private slots:
                               probe.videoDuration, probe.audioDuration()) +
             markFigures(probe, server);
         qInfo("%s", qPrintable(figures));
-        QCOMPARE(probe.markOnsets.size(), 2);
+        QCOMPARE(probe.markOnsets.size(), 4);
         QVERIFY2(marksInSync(probe, server), qPrintable(figures));
         QVERIFY2(std::fabs(probe.audioDuration() - probe.videoDuration) <= 0.051,
                  qPrintable(figures));
@@ -288,8 +302,8 @@ private slots:
         QVERIFY2(started.isEmpty(), qPrintable(started));
         if (trouble == 1) {
             waitForMarkTime(sinceStart, 2000);
-            QVERIFY(server.markScreenAndSound());
-            QTest::qWait(int(3000 - sinceStart.elapsed()));
+            QVERIFY(markTwice(server));
+            QTest::qWait(int(qMax<qint64>(0, 3000 - sinceStart.elapsed())));
             server.signal(SIGSTOP);
         }
         if (trouble == 3) { // the mark halfway between frame times, as waitForMarkTime
@@ -299,6 +313,9 @@ private slots:
             QThread::msleep(2500);
             QTest::qWait(100);
             QVERIFY2(gaps.longestMs >= 4500, qPrintable(QString::number(gaps.longestMs)));
+            // Its second, once the window has drawn over the first again.
+            waitForMarkTime(sinceStart, sinceStart.elapsed() + 400);
+            QVERIFY(server.markScreenAndSound());
         }
         // Pen strokes across the board while the server does not answer.
         const QRect board(window.mapToGlobal(window.rect().center()) - QPoint(300, 150),
@@ -328,10 +345,12 @@ private slots:
         const qint64 stillMs = gaps.longestMs;
         QVERIFY2(stillMs < 1000, qPrintable(QString::number(stillMs)));
         server.signal(SIGCONT);
+        resumer.kill();
+        resumer.waitForFinished(1000);
         if (!refused) {
             QTest::qWait(1500);
             waitForMarkTime(sinceStart, sinceStart.elapsed() + 50);
-            QVERIFY(server.markScreenAndSound());
+            QVERIFY(markTwice(server));
         }
         QTest::qWait(1000);
         const double ran = sinceStart.elapsed() / 1000.0;
@@ -397,7 +416,7 @@ private slots:
         recorder.start(options);
         QVERIFY(recorder.isRecording());
         waitForMarkTime(clock, 2000);
-        QVERIFY(server.markScreenAndSound());
+        QVERIFY(markTwice(server));
         QTest::qWait(1000);
         QString what;
         if (quietMs < 0) {
@@ -441,7 +460,7 @@ private slots:
             QTest::qWait(quietMs);
             QVERIFY(PulseServer::pactl({"suspend-sink", PulseServer::sink(), "0"}));
             waitForMarkTime(clock, clock.elapsed() + 1000);
-            QVERIFY(server.markScreenAndSound());
+            QVERIFY(markTwice(server));
             QTest::qWait(1000);
         }
         const double ran = clock.elapsed() / 1000.0;
@@ -466,7 +485,7 @@ private slots:
         QVERIFY2(std::fabs(probe.audioDuration() - probe.videoDuration) <= 0.1,
                  qPrintable(figures));
         // The sound before, and after the source came back, is with its picture.
-        QCOMPARE(probe.markOnsets.size(), quietMs < 0 ? 1 : 2);
+        QCOMPARE(probe.markOnsets.size(), quietMs < 0 ? 2 : 4);
         QVERIFY2(marksInSync(probe, server), qPrintable(figures));
     }
 

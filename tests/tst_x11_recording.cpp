@@ -262,18 +262,17 @@ private slots:
     void soundServerNeverHoldsWindow()
     {
         QFETCH(int, trouble);
-        const bool refused = trouble == 2;
         QB_REQUIRE_PROGRAMS({"pulseaudio", "pactl", "pacat", "xdotool"});
         const QString failed = startPulse();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         PulseServer &server = *pulse;
         server.beepDelays.clear();
-        const auto answering = qScopeGuard([&server] { server.signal(SIGCONT); });
-        const auto streamsTaken = qScopeGuard([refused] {
-            if (refused)
+        const auto restore = qScopeGuard([&server, trouble] {
+            server.signal(SIGCONT);
+            if (trouble == 2)
                 PulseServer::refuseStreams(false);
         });
-        QVERIFY(!refused || PulseServer::refuseStreams());
+        QVERIFY(trouble != 2 || PulseServer::refuseStreams());
         X11Window xwin;
         MainWindow &window = xwin.window;
         window.show();
@@ -284,10 +283,7 @@ private slots:
         auto *stop = window.findChild<QToolButton *>("recordStopButton");
         QVERIFY(start && stop);
         window.newWhiteboardTab("#ffffff");
-        QAbstractButton *pen = buttonWithTip(&window, QStringLiteral("钢笔"));
-        QVERIFY(pen);
-        pen->click();
-        QTest::qWait(300);
+        click(buttonWithTip(&window, QStringLiteral("钢笔")));
         BoxAnswerer boxes(QStringLiteral("OK"));
         // A window that waits on the stopped server would wait for good: it answers in 20 s.
         ChildProcess resumer;
@@ -313,41 +309,34 @@ private slots:
             QThread::msleep(2500);
             QTest::qWait(100);
             QVERIFY2(gaps.longestMs >= 4500, qPrintable(QString::number(gaps.longestMs)));
-            // Its second, once the window has drawn over the first again.
             waitForMarkTime(sinceStart, sinceStart.elapsed() + 400);
             QVERIFY(server.markScreenAndSound());
         }
         // Pen strokes across the board while the server does not answer.
-        const QRect board(window.mapToGlobal(window.rect().center()) - QPoint(300, 150),
-                          QSize(600, 300));
+        const QPoint board = window.mapToGlobal(window.rect().center()) - QPoint(300, 150);
+        const auto shot = [](const QRect &r) {
+            return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(),
+                                                                r.height());
+        };
         if (trouble != 0)
             gaps.longestMs = 0;
         QElapsedTimer strokes;
         strokes.start();
         for (int i = 0; trouble < 3 && (i < 6 || strokes.elapsed() < 6000); ++i) {
-            const QRect row(board.x(), board.y() + i % 6 * 50, board.width(), 40);
-            const QImage before = QGuiApplication::primaryScreen()
-                                      ->grabWindow(0, row.x(), row.y(), row.width(), row.height())
-                                      .toImage();
+            const QRect row(board + QPoint(0, i % 6 * 50), QSize(600, 40));
+            const QImage before = shot(row).toImage();
             const auto n = [](int v) { return QString::number(v); };
             xdo({"mousemove", n(row.left() + 20), n(row.center().y()), "mousedown", "1",
                  "mousemove", n(row.center().x()), n(row.center().y() + 10), "mousemove",
                  n(row.right() - 20), n(row.center().y()), "mouseup", "1"});
-            QTRY_VERIFY_WITH_TIMEOUT(
-                QGuiApplication::primaryScreen()
-                        ->grabWindow(0, row.x(), row.y(), row.width(), row.height())
-                        .toImage() != before,
-                1000);
+            QTRY_VERIFY_WITH_TIMEOUT(shot(row).toImage() != before, 1000);
         }
-        if (trouble == 0)
-            QGuiApplication::primaryScreen()->grabWindow(0).save(screenshotDir() +
-                                                                 "/recording-stopped-server.png");
         const qint64 stillMs = gaps.longestMs;
         QVERIFY2(stillMs < 1000, qPrintable(QString::number(stillMs)));
         server.signal(SIGCONT);
         resumer.kill();
         resumer.waitForFinished(1000);
-        if (!refused) {
+        if (trouble != 2) {
             QTest::qWait(1500);
             waitForMarkTime(sinceStart, sinceStart.elapsed() + 50);
             QVERIFY(markTwice(server));

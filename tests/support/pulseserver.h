@@ -20,6 +20,7 @@
 #include <cmath>
 #include <csignal>
 
+#include "base/filesystem.h"
 #include "platform/childprocess.h"
 
 class PulseServer
@@ -27,18 +28,14 @@ class PulseServer
 public:
     static bool installed() { return !QStandardPaths::findExecutable("pulseaudio").isEmpty(); }
 
-    // Starts the daemon and points this process's sound (Qt Multimedia, pactl, pacat) at it;
+    // Starts the daemon and points this process's sound (the recorder, pactl, pacat) at it;
     // the reason when it could not.
     QString start()
     {
         const QString run = dir.path() + "/run", home = dir.path() + "/home";
         // Room for the streams of refuseStreams().
-        QDir().mkpath(home + "/.config/pulse");
-        QFile conf(home + "/.config/pulse/daemon.conf");
-        if (!conf.open(QIODevice::WriteOnly) || conf.write("rlimit-nofile = 4096\n") < 0)
-            return "no daemon.conf";
-        conf.close();
-        if (!QDir().mkpath(run) || !QDir().mkpath(home) ||
+        if (!QDir().mkpath(run) || !QDir().mkpath(home + "/.config/pulse") ||
+            !FileSystem::writeBytes(home + "/.config/pulse/daemon.conf", "rlimit-nofile=4096\n") ||
             !QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return "no private folders";
         const QString socket = run + "/native";

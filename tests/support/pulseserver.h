@@ -49,10 +49,12 @@ public:
         daemon.setParentDeathSignal(SIGTERM);
         player.setParentDeathSignal(SIGTERM);
         daemon.setProcessChannelMode(QProcess::MergedChannels);
-        // As root (CI) the daemon warns that it is meant for a user session and runs on.
+        // As root (CI) the daemon warns that it is meant for a user session and runs on. Its
+        // threads are scheduled as a desktop's server has them, so that a loaded machine does
+        // not hold the test's own sound back inside it.
         daemon.start("pulseaudio",
                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                      "--realtime=no", "--high-priority=no", "--log-target=stderr",
+                      "--realtime=yes", "--high-priority=yes", "--log-target=stderr",
                       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
                       "--load=module-null-sink sink_name=" + sink() + " rate=44100 channels=2"});
         if (!daemon.waitForStarted(5000))

@@ -11,13 +11,18 @@
 #include <cerrno>
 
 #include "base/filesystem.h"
-#include "platform/pulsepcmsource.h"
+#include "platform/qtpcmsource.h"
 #include "platform/screencapture.h"
 
 bool RecordingBackend::syncToDisk(int fd)
 {
     // A file system that has no sync at all (EINVAL) says nothing about the disk.
     return fdatasync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+
+bool SystemRecordingBackend::hasDefaultAudioInput()
+{
+    return QtPcmSource::hasDefaultInput();
 }
 
 std::unique_ptr<FrameSource> SystemRecordingBackend::createFrameSource()
@@ -35,7 +40,7 @@ std::unique_ptr<FrameSource> SystemRecordingBackend::createFrameSource()
 
 PcmSource *SystemRecordingBackend::createPcmSource()
 {
-    return new PulsePcmSource;
+    return new QtPcmSource;
 }
 
 qint64 SystemRecordingBackend::freeBytes(const QString &folder)

@@ -23,6 +23,11 @@ constexpr qint64 driftWindowNs = 2000000000;
 // A latency report past this is a stream's clock that has not caught up yet (after a suspend):
 // the arrival alone bounds the capture then.
 constexpr qint64 maxLatencyNs = 1000000000;
+// A new stream's first sound was captured at most this long before the server said it was
+// ready; from then on a stream delivers no more than the time since, give or take a device
+// clock's drift (0.1 ms a second at most, allowed ten times over).
+constexpr qint64 readyLeadNs = 100000000;
+constexpr qint64 driftShare = 1000;
 // How long a start waits for the server's first answers: the connection, the default source
 // and its stream. A server that has not answered by then is silence until it does.
 constexpr int openWaitMs = 1500;
@@ -153,11 +158,7 @@ private:
     void failed(bool noInput)
     {
         streaming = false;
-        {
-            QMutexLocker lock(&mutex);
-            held.clear();
-            flowing = false;
-        }
+        restart();
         if (noInput && tell(NoInput)) {
             api->time_restart(timer, nullptr);
             return;
@@ -247,6 +248,8 @@ private:
         switch (pa_stream_get_state(stream)) {
             case PA_STREAM_READY:
                 client->streaming = true;
+                client->readyNs = steadyNowNs();
+                client->sinceReadyBytes = 0;
                 client->api->time_restart(client->timer, nullptr);
                 client->tell(Ready);
                 break;
@@ -284,6 +287,17 @@ private:
     static void readable(pa_stream *stream, size_t, void *self)
     {
         auto *client = static_cast<Client *>(self);
+        // A server that stalled while the stream was being made hands it, the moment it is
+        // ready, what its device captured before: more than the stream can have taken since.
+        // That time was never ours and stays silence; it would fill a gap that is missing.
+        qint64 foreign = 0;
+        const size_t waiting = pa_stream_readable_size(stream);
+        if (waiting != size_t(-1)) {
+            const qint64 sinceNs = steadyNowNs() - client->readyNs;
+            const qint64 possibleUs = (readyLeadNs + sinceNs + sinceNs / driftShare) / 1000;
+            const qint64 possible = possibleUs * client->bytesPerSecond / 1000000;
+            foreign = client->sinceReadyBytes + qint64(waiting) - possible;
+        }
         for (;;) {
             qint64 agoNs = 0;
             const bool timed = capturedAgo(stream, client->bytesPerSecond, &agoNs);
@@ -297,14 +311,29 @@ private:
             }
             if (bytes == 0)
                 return;
-            if (data) { // else a hole: sound the server lost
+            const qint64 skip =
+                qBound<qint64>(0, foreign, bytes) / client->frameBytes * client->frameBytes;
+            foreign -= skip;
+            if (skip > 0)
+                client->restart();
+            client->sinceReadyBytes += qint64(bytes) - skip;
+            if (data && qint64(bytes) > skip) { // else a hole (sound the server lost) or foreign
                 const qint64 lengthNs = qint64(bytes) * nsPerSecond / client->bytesPerSecond;
                 const qint64 endNs =
                     timed && agoNs < maxLatencyNs ? qMin(nowNs, nowNs - agoNs + lengthNs) : nowNs;
-                client->arrived(static_cast<const char *>(data), bytes, endNs);
+                client->arrived(static_cast<const char *>(data) + skip, bytes - size_t(skip),
+                                endNs);
             }
             pa_stream_drop(stream);
         }
+    }
+
+    // What is held and the count behind it no longer follow on from what comes next.
+    void restart()
+    {
+        QMutexLocker lock(&mutex);
+        held.clear();
+        flowing = false;
     }
 
     void arrived(const char *data, size_t bytes, qint64 endNs)
@@ -356,6 +385,8 @@ private:
     pa_stream *stream = nullptr;
     bool connectedOnce = false;
     bool streaming = false;
+    qint64 readyNs = 0;         // when the stream last became ready
+    qint64 sinceReadyBytes = 0; // what it delivered since
 
     // Shared with the reader and the start, under mutex.
     QMutex mutex;

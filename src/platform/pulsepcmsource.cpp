@@ -311,18 +311,19 @@ private:
             }
             if (bytes == 0)
                 return;
-            const qint64 skip =
-                qBound<qint64>(0, foreign, bytes) / client->frameBytes * client->frameBytes;
-            foreign -= skip;
-            if (skip > 0)
+            // A piece partly from before is left out whole, and the count starts again after it.
+            const bool before = foreign >= client->frameBytes;
+            if (before) {
+                foreign -= qint64(bytes);
                 client->restart();
-            client->sinceReadyBytes += qint64(bytes) - skip;
-            if (data && qint64(bytes) > skip) { // else a hole (sound the server lost) or foreign
+            } else {
+                client->sinceReadyBytes += qint64(bytes);
+            }
+            if (data && !before) { // else a hole (sound the server lost) or not the stream's
                 const qint64 lengthNs = qint64(bytes) * nsPerSecond / client->bytesPerSecond;
                 const qint64 endNs =
                     timed && agoNs < maxLatencyNs ? qMin(nowNs, nowNs - agoNs + lengthNs) : nowNs;
-                client->arrived(static_cast<const char *>(data) + skip, bytes - size_t(skip),
-                                endNs);
+                client->arrived(static_cast<const char *>(data), bytes, endNs);
             }
             pa_stream_drop(stream);
         }

@@ -314,21 +314,26 @@ private slots:
         const auto until = [this](int ms) {
             QTest::qWait(int(qMax<qint64>(0, ms - backend->clock.elapsed())));
         };
-        backend->clock.restart();
-        recorder->start(options);
-        QVERIFY(recorder->isRecording());
-        for (const auto &pause : pauses) {
-            until(pause.first);
-            recorder->pause();
-            until(pause.second);
-            recorder->resume();
+        // A mark that the frames around it tell nothing of is measured again, three times at most.
+        MediaProbe probe;
+        for (int attempt = 1, measured = 0; measured < marks.size() && attempt <= 3; ++attempt) {
+            backend->clock.restart();
+            recorder->start(options);
+            QVERIFY(recorder->isRecording());
+            for (const auto &pause : pauses) {
+                until(pause.first);
+                recorder->pause();
+                until(pause.second);
+                recorder->resume();
+            }
+            until(stopMs);
+            QVERIFY(stopped());
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+            probe = probeMedia(recorder->options().outputFileName);
+            QVERIFY(probe.opened);
+            for (measured = 0; probe.markMeasured(measured);)
+                ++measured;
         }
-        until(stopMs);
-        QVERIFY(stopped());
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
-
-        const MediaProbe probe = probeMedia(recorder->options().outputFileName);
-        QVERIFY(probe.opened);
         QString figures = QString::asprintf("picture %.3f s, sound %.3f s; offsets",
                                             probe.videoDuration, probe.audioDuration());
         const QVector<double> offsets = probe.markOffsets();

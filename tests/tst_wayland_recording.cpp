@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <csignal>
+
 #include "drawing/paintproperty.h"
 #include "recording/desktopareaselecter.h"
 #include "recording/recordingbackend.h"
@@ -311,6 +313,9 @@ private slots:
                                       << "已取消选择要录制的屏幕，录屏没有开始";
         QTest::newRow("token refused") << "badtoken"
                                        << "";
+        // A portal that does not answer is not told as missing.
+        QTest::newRow("portal stopped") << "stopped"
+                                        << "桌面的屏幕录制服务没有应答，录屏没有开始，请重试";
         // The session's own wlroots portal, last: once started it keeps the portal's name. It
         // cannot cast without DMA-BUF.
         QTest::newRow("portal fails") << "real"
@@ -323,7 +328,13 @@ private slots:
         if (mode == "real")
             stopPortal();
         else
-            QVERIFY(startPortal(mode));
+            QVERIFY(startPortal(mode == "stopped" ? QString() : mode));
+        if (mode == "stopped")
+            ::kill(pid_t(portal.processId()), SIGSTOP);
+        const auto resume = qScopeGuard([&] {
+            if (mode == "stopped")
+                ::kill(pid_t(portal.processId()), SIGCONT);
+        });
         MainWindow &window = x->window;
         const QString out = window.settings.avoutpath;
         window.settings.audiorecordtype = 3;
@@ -335,7 +346,7 @@ private slots:
         BoxAnswerer boxes(QStringLiteral("OK"));
         window.findChild<QToolButton *>("recordStartButton")->click();
         if (!message.isEmpty()) {
-            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{message}, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{message}, 40000);
             QVERIFY(!window.isRecording());
             QVERIFY(QDir(out).entryList({"*.mp4"}, QDir::Files).isEmpty());
             return;

@@ -8,7 +8,7 @@
 
 #include "base/globals.h"
 #include "base/uimetrics.h"
-#include "platform/qtpcmsource.h"
+#include "platform/pulsepcmsource.h"
 #include "platform/x11framesource.h"
 #include "recording/recordingengine.h"
 #include "recording/videorecorder.h"
@@ -16,6 +16,7 @@
 #include "boxanswerer.h"
 #include "mediaprobe.h"
 #include "pulseserver.h"
+#include "recordingfakes.h"
 #include "requiredprograms.h"
 #include "screenshotdir.h"
 #include "x11window.h"
@@ -44,16 +45,30 @@ static QString markFigures(const MediaProbe &probe, const PulseServer &server)
     return figures;
 }
 
-// Each mark's sound within its limit of its picture; the beep may be later by as long as it was
-// played after the mark could first show.
+// A mark, and again a second later: frames a loaded machine left out around one of them leave
+// that one unmeasured (MediaProbe::markMeasured).
+static bool markTwice(PulseServer &server)
+{
+    if (!server.markScreenAndSound())
+        return false;
+    QTest::qWait(500);
+    return server.markScreenAndSound();
+}
+
+// Of each pair of marks one at least is measured, and each measured mark's sound is within its
+// limit of its picture; the beep may be later by as long as it was played after the mark could
+// first show.
 static bool marksInSync(const MediaProbe &probe, const PulseServer &server)
 {
     const QVector<double> offsets = probe.markOffsets();
-    if (offsets.size() != server.beepDelays.size())
+    if (offsets.size() != server.beepDelays.size() || offsets.size() % 2)
         return false;
     for (int i = 0; i < offsets.size(); ++i) {
+        if (i % 2 && !probe.markMeasured(i) && !probe.markMeasured(i - 1))
+            return false;
         const double limit = probe.markLimit(i);
-        if (!(offsets[i] >= -limit && offsets[i] <= limit + server.beepDelays[i]))
+        if (probe.markMeasured(i) &&
+            !(offsets[i] >= -limit && offsets[i] <= limit + server.beepDelays[i]))
             return false;
     }
     return true;
@@ -101,8 +116,7 @@ class X11RecordingTest : public QObject
 {
     Q_OBJECT
 
-    // Qt's sound engine connects once per process: its tests share one daemon, which the last
-    // of them kills.
+    // The tests share one daemon, which the last of them kills.
     std::unique_ptr<PulseServer> pulse;
     QString startPulse()
     {
@@ -211,9 +225,9 @@ private slots:
         const QString started = boxes.awaited([&] { return window.isRecording(); }, 5000);
         QVERIFY2(started.isEmpty(), qPrintable(started));
         waitForMarkTime(sinceStart, 2000);
-        QVERIFY(server.markScreenAndSound());
+        QVERIFY(markTwice(server));
         waitForMarkTime(sinceStart, 6000);
-        QVERIFY(server.markScreenAndSound());
+        QVERIFY(markTwice(server));
         QTest::qWait(1000);
         stop->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.recorder()->isRecording(), 15000);
@@ -227,10 +241,128 @@ private slots:
                               probe.videoDuration, probe.audioDuration()) +
             markFigures(probe, server);
         qInfo("%s", qPrintable(figures));
-        QCOMPARE(probe.markOnsets.size(), 2);
+        QCOMPARE(probe.markOnsets.size(), 4);
         QVERIFY2(marksInSync(probe, server), qPrintable(figures));
         QVERIFY2(std::fabs(probe.audioDuration() - probe.videoDuration) <= 0.051,
                  qPrintable(figures));
+    }
+
+    // The sound server stops answering (SIGSTOP) before the record press or 3 s in, or refuses
+    // the stream at its open, or the window's thread is busy for 5 s: the window keeps drawing
+    // (a pen stroke is on the screen within 1 s), the picture is recorded, the sound missing
+    // meanwhile is told at the stop and what the server delivers stays with its picture.
+    void soundServerNeverHoldsWindow_data()
+    {
+        QTest::addColumn<int>("trouble");
+        QTest::newRow("daemon stopped before the press") << 0;
+        QTest::newRow("daemon stopped 3 s in") << 1;
+        QTest::newRow("stream refused at its open") << 2;
+        QTest::newRow("window busy 5 s") << 3;
+    }
+    void soundServerNeverHoldsWindow()
+    {
+        QFETCH(int, trouble);
+        QB_REQUIRE_PROGRAMS({"pulseaudio", "pactl", "pacat", "xdotool"});
+        const QString failed = startPulse();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        PulseServer &server = *pulse;
+        server.beepDelays.clear();
+        const auto restore = qScopeGuard([&server, trouble] {
+            server.signal(SIGCONT);
+            if (trouble == 2)
+                PulseServer::refuseStreams(false);
+        });
+        QVERIFY(trouble != 2 || PulseServer::refuseStreams());
+        X11Window xwin;
+        MainWindow &window = xwin.window;
+        window.show();
+        QVERIFY(xwin.shown());
+        window.settings.avoutpath = xwin.dataDir + "/videos";
+        QVERIFY(QDir().mkpath(window.settings.avoutpath));
+        auto *start = window.findChild<QToolButton *>("recordStartButton");
+        auto *stop = window.findChild<QToolButton *>("recordStopButton");
+        QVERIFY(start && stop);
+        window.newWhiteboardTab("#ffffff");
+        click(buttonWithTip(&window, QStringLiteral("钢笔")));
+        BoxAnswerer boxes(QStringLiteral("OK"));
+        // A window that waits on the stopped server would wait for good: it answers in 20 s.
+        ChildProcess resumer;
+        resumer.start("sh", {"-c", QString("sleep 20; kill -CONT %1").arg(server.daemonPid())});
+        if (trouble == 0)
+            server.signal(SIGSTOP);
+        EventGapWatch gaps;
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        start->click();
+        const QString started = boxes.awaited([&] { return window.isRecording(); }, 5000);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        if (trouble == 1) {
+            waitForMarkTime(sinceStart, 2000);
+            QVERIFY(markTwice(server));
+            QTest::qWait(int(qMax<qint64>(0, 3000 - sinceStart.elapsed())));
+            server.signal(SIGSTOP);
+        }
+        if (trouble == 3) { // the mark halfway between frame times, as waitForMarkTime
+            const qint64 markAt = (sinceStart.elapsed() + 2000) / frameMs * frameMs + frameMs / 2;
+            QThread::msleep(ulong(markAt - sinceStart.elapsed()));
+            QVERIFY(server.markScreenAndSound(500, true));
+            QThread::msleep(2500);
+            QTest::qWait(100);
+            QVERIFY2(gaps.longestMs >= 4500, qPrintable(QString::number(gaps.longestMs)));
+            waitForMarkTime(sinceStart, sinceStart.elapsed() + 400);
+            QVERIFY(server.markScreenAndSound());
+        }
+        // Pen strokes across the board while the server does not answer.
+        const QPoint board = window.mapToGlobal(window.rect().center()) - QPoint(300, 150);
+        const auto shot = [](const QRect &r) {
+            return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(),
+                                                                r.height());
+        };
+        if (trouble != 0)
+            gaps.longestMs = 0;
+        QElapsedTimer strokes;
+        strokes.start();
+        for (int i = 0; trouble < 3 && (i < 6 || strokes.elapsed() < 6000); ++i) {
+            const QRect row(board + QPoint(0, i % 6 * 50), QSize(600, 40));
+            const QImage before = shot(row).toImage();
+            const auto n = [](int v) { return QString::number(v); };
+            xdo({"mousemove", n(row.left() + 20), n(row.center().y()), "mousedown", "1",
+                 "mousemove", n(row.center().x()), n(row.center().y() + 10), "mousemove",
+                 n(row.right() - 20), n(row.center().y()), "mouseup", "1"});
+            QTRY_VERIFY_WITH_TIMEOUT(shot(row).toImage() != before, 1000);
+        }
+        const qint64 stillMs = gaps.longestMs;
+        QVERIFY2(stillMs < 1000, qPrintable(QString::number(stillMs)));
+        server.signal(SIGCONT);
+        resumer.kill();
+        resumer.waitForFinished(1000);
+        if (trouble != 2) {
+            QTest::qWait(1500);
+            waitForMarkTime(sinceStart, sinceStart.elapsed() + 50);
+            QVERIFY(markTwice(server));
+        }
+        QTest::qWait(1000);
+        const double ran = sinceStart.elapsed() / 1000.0;
+        stop->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.recorder()->isRecording(), 15000);
+        const QStringList files = QDir(window.settings.avoutpath).entryList({"*.mp4"});
+        QCOMPARE(files.size(), 1);
+
+        const MediaProbe probe = probeMedia(window.settings.avoutpath + "/" + files.first());
+        const QString figures =
+            QString::asprintf(
+                "window still at most %lld ms; picture %.3f s, sound %.3f s after "
+                "a run of %.1f s; sound after picture:",
+                stillMs, probe.videoDuration, probe.audioDuration(), ran) +
+            markFigures(probe, server);
+        qInfo("%s", qPrintable(figures));
+        QTRY_COMPARE(boxes.texts, trouble == 3 ? QStringList() : QStringList{soundMissing});
+        QCOMPARE(probe.streams, 2);
+        QVERIFY2(probe.videoDuration > ran - 0.5, qPrintable(figures));
+        QVERIFY2(std::fabs(probe.audioDuration() - probe.videoDuration) <= 0.1,
+                 qPrintable(figures));
+        QCOMPARE(probe.markOnsets.size(), server.beepDelays.size());
+        QVERIFY2(marksInSync(probe, server), qPrintable(figures));
     }
 
     // The sound server goes away, or its source delivers nothing for 30 s, mid-recording: the
@@ -250,14 +382,6 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         PulseServer &server = *pulse;
         server.beepDelays.clear();
-        // A start whose application thread does not answer ends when its thread is interrupted.
-        std::atomic<bool> startedAnyway{true};
-        std::unique_ptr<QThread> held(
-            QThread::create([&] { startedAnyway = QtPcmSource().start(44100, 2); }));
-        held->start();
-        QVERIFY(!held->wait(500));
-        held->requestInterruption();
-        QVERIFY(held->wait(2000) && !startedAnyway);
         // Something not black to record, so that the marks show.
         QWidget window(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
         window.setGeometry(0, 0, 320, 240);
@@ -281,7 +405,7 @@ private slots:
         recorder.start(options);
         QVERIFY(recorder.isRecording());
         waitForMarkTime(clock, 2000);
-        QVERIFY(server.markScreenAndSound());
+        QVERIFY(markTwice(server));
         QTest::qWait(1000);
         QString what;
         if (quietMs < 0) {
@@ -298,7 +422,7 @@ private slots:
             });
             for (int i = 0; i < 6; ++i) {
                 readers.emplace_back(QThread::create([&] {
-                    QtPcmSource source;
+                    PulsePcmSource source;
                     opened += source.start(44100, 2);
                     char data[8192];
                     qint64 capturedNs = 0;
@@ -325,7 +449,7 @@ private slots:
             QTest::qWait(quietMs);
             QVERIFY(PulseServer::pactl({"suspend-sink", PulseServer::sink(), "0"}));
             waitForMarkTime(clock, clock.elapsed() + 1000);
-            QVERIFY(server.markScreenAndSound());
+            QVERIFY(markTwice(server));
             QTest::qWait(1000);
         }
         const double ran = clock.elapsed() / 1000.0;
@@ -350,7 +474,7 @@ private slots:
         QVERIFY2(std::fabs(probe.audioDuration() - probe.videoDuration) <= 0.1,
                  qPrintable(figures));
         // The sound before, and after the source came back, is with its picture.
-        QCOMPARE(probe.markOnsets.size(), quietMs < 0 ? 1 : 2);
+        QCOMPARE(probe.markOnsets.size(), quietMs < 0 ? 2 : 4);
         QVERIFY2(marksInSync(probe, server), qPrintable(figures));
     }
 

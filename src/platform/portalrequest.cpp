@@ -20,12 +20,18 @@ QString PortalRequest::newToken()
     return QStringLiteral("quillboard%1").arg(QRandomGenerator::global()->generate());
 }
 
-QVariant PortalRequest::property(const QString &interface, const QString &name)
+QVariant PortalRequest::property(const QString &interface, const QString &name, int limitMs,
+                                 bool *noAnswer)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << interface << name;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::BlockWithGui, 5000);
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(call, QDBus::BlockWithGui, limitMs);
+    if (noAnswer)
+        *noAnswer = reply.type() == QDBusMessage::ErrorMessage &&
+                    (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+                     reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return QVariant();
     return reply.arguments().constFirst().value<QDBusVariant>().variant();

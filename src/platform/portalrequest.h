@@ -32,8 +32,10 @@ public:
     // does. What begin starts must end within a time limit.
     static void await(const std::function<void(const std::function<void()> &over)> &begin);
     static QString newToken();
-    // A property of a portal interface; invalid where the interface is missing.
-    static QVariant property(const QString &interface, const QString &name);
+    // A property of a portal interface; invalid where the interface is missing, or where the
+    // portal gave no answer within limitMs (then *noAnswer is set).
+    static QVariant property(const QString &interface, const QString &name, int limitMs = 5000,
+                             bool *noAnswer = nullptr);
 
     static const QString service;
     static const QString path;

@@ -16,6 +16,10 @@ namespace {
 const QString portalService = PortalRequest::service;
 const QString portalPath = PortalRequest::path;
 const QString castInterface = QStringLiteral("org.freedesktop.portal.ScreenCast");
+// The portal is started on demand, with its back ends: on a busy machine that takes far longer
+// than a running portal takes to answer, so the first question waits as the bus does for a
+// start.
+constexpr int portalStartMs = 25000;
 
 QVariant castProperty(const QString &name)
 {
@@ -38,13 +42,15 @@ PortalScreenCast::~PortalScreenCast()
     close();
 }
 
-bool PortalScreenCast::portalAvailable()
+bool PortalScreenCast::portalAvailable(bool *noAnswer)
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
     // The portal is started on demand: a known property answers only where it exists.
-    return castProperty(QStringLiteral("AvailableSourceTypes")).toUInt() & 1u;
+    const QVariant types = PortalRequest::property(
+        castInterface, QStringLiteral("AvailableSourceTypes"), portalStartMs, noAnswer);
+    return types.toUInt() & 1u;
 }
 
 bool PortalScreenCast::fail(const QString &text)
@@ -78,12 +84,13 @@ bool PortalScreenCast::start()
 {
     close();
     errorText.clear();
-    if (!portalAvailable())
-        return fail(
-            QStringLiteral("此桌面没有提供屏幕录制服务（xdg-desktop-portal 的 "
-                           "ScreenCast），无法录屏"));
     const QString failed = QStringLiteral("桌面的屏幕录制服务出错，录屏没有开始，请重试");
     const QString timedOut = QStringLiteral("桌面的屏幕录制服务没有应答，录屏没有开始，请重试");
+    bool noAnswer = false;
+    if (!portalAvailable(&noAnswer))
+        return fail(noAnswer ? timedOut
+                             : QStringLiteral("此桌面没有提供屏幕录制服务（xdg-desktop-portal 的 "
+                                              "ScreenCast），无法录屏"));
     const auto failText = [&](PortalRequest::Answer answer) {
         return answer == PortalRequest::Cancelled
                    ? QStringLiteral("已取消选择要录制的屏幕，录屏没有开始")

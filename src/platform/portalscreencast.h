@@ -36,7 +36,7 @@ public:
     // Whether the pointer is drawn into the frames.
     bool cursorEmbedded() const { return embedded; }
 
-    static bool portalAvailable();
+    static bool portalAvailable(bool *noAnswer = nullptr);
 
 private:
     QString readToken() const;

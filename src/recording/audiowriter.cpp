@@ -82,9 +82,13 @@ bool AudioWriter::initResampler()
 void AudioWriter::startWriter()
 {
     if (!source || !source->start(sampleRate, channelCount)) {
+        // No microphone is known only here: the window's thread never asks the sound server.
+        const bool missing = source && source->inputMissing();
         releaseCapture();
         emit writerStoped();
-        emit writerStopError(QStringLiteral("录屏错误：音频输入设备初始化失败[ERROR_SOURCE:AW]"));
+        emit writerStopError(
+            missing ? QStringLiteral("录屏操作被拒绝：未找到音频输入设备")
+                    : QStringLiteral("录屏错误：音频输入设备初始化失败[ERROR_SOURCE:AW]"));
         return;
     }
     // The input may have taken longer to open than the recorder waits.

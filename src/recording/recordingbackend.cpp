@@ -11,18 +11,13 @@
 #include <cerrno>
 
 #include "base/filesystem.h"
-#include "platform/qtpcmsource.h"
+#include "platform/pulsepcmsource.h"
 #include "platform/screencapture.h"
 
 bool RecordingBackend::syncToDisk(int fd)
 {
     // A file system that has no sync at all (EINVAL) says nothing about the disk.
     return fdatasync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-}
-
-bool SystemRecordingBackend::hasDefaultAudioInput()
-{
-    return QtPcmSource::hasDefaultInput();
 }
 
 std::unique_ptr<FrameSource> SystemRecordingBackend::createFrameSource()
@@ -40,7 +35,7 @@ std::unique_ptr<FrameSource> SystemRecordingBackend::createFrameSource()
 
 PcmSource *SystemRecordingBackend::createPcmSource()
 {
-    return new QtPcmSource;
+    return new PulsePcmSource;
 }
 
 qint64 SystemRecordingBackend::freeBytes(const QString &folder)

@@ -16,7 +16,9 @@ class RecordingBackend
 {
 public:
     virtual ~RecordingBackend() = default;
-    virtual bool hasDefaultAudioInput() = 0;
+    // Whether a microphone is known to be there before the start. The system's is known only
+    // when the audio writer opens it, away from the window's thread: a missing one is told then.
+    virtual bool hasDefaultAudioInput() { return true; }
     virtual std::unique_ptr<FrameSource> createFrameSource() = 0;
     virtual PcmSource *createPcmSource() = 0;
     // Whether the folder exists and takes files.
@@ -32,11 +34,10 @@ public:
     virtual bool syncToDisk(int fd);
 };
 
-// The X screen, the Qt Multimedia microphone and the real file system.
+// The X screen, the sound server's default microphone and the real file system.
 class SystemRecordingBackend : public RecordingBackend
 {
 public:
-    bool hasDefaultAudioInput() override;
     std::unique_ptr<FrameSource> createFrameSource() override;
     PcmSource *createPcmSource() override;
     qint64 freeBytes(const QString &folder) override;

@@ -50,8 +50,14 @@ struct MediaProbe
     }
     // How far mark i's sound may lie from its picture: 45 ms, as on a quiet machine, 25 ms of
     // that the picture's own uncertainty (half a frame time at 20 frames a second). Frames a
-    // loaded machine left out before the mark add half their time to it.
-    double markLimit(int i) const { return 0.045 + qMax(0.0, markGaps.value(i) - 0.05) / 2; }
+    // loaded machine left out before the mark add half their time to it, one frame's at most;
+    // a wider gap tells nothing of where the mark was shown: not measured, NAN, and the mark is
+    // to be made again.
+    bool markMeasured(int i) const { return markGaps.value(i, 1) <= 0.151; }
+    double markLimit(int i) const
+    {
+        return markMeasured(i) ? 0.045 + qMax(0.0, markGaps.value(i) - 0.05) / 2 : NAN;
+    }
 };
 
 inline bool nearColor(const QColor &a, const QColor &b, int tolerance)

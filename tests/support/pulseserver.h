@@ -20,6 +20,7 @@
 #include <cmath>
 #include <csignal>
 
+#include "base/filesystem.h"
 #include "platform/childprocess.h"
 
 class PulseServer
@@ -27,28 +28,33 @@ class PulseServer
 public:
     static bool installed() { return !QStandardPaths::findExecutable("pulseaudio").isEmpty(); }
 
-    // Starts the daemon and points this process's sound (Qt Multimedia, pactl, pacat) at it;
+    // Starts the daemon and points this process's sound (the recorder, pactl, pacat) at it;
     // the reason when it could not.
     QString start()
     {
         const QString run = dir.path() + "/run", home = dir.path() + "/home";
-        if (!QDir().mkpath(run) || !QDir().mkpath(home) ||
+        // Room for the streams of refuseStreams().
+        if (!QDir().mkpath(run) || !QDir().mkpath(home + "/.config/pulse") ||
+            !FileSystem::writeBytes(home + "/.config/pulse/daemon.conf", "rlimit-nofile=4096\n") ||
             !QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return "no private folders";
         const QString socket = run + "/native";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", run);
         env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
         env.remove("PULSE_SERVER");
         env.remove("DBUS_SESSION_BUS_ADDRESS");
         daemon.setProcessEnvironment(env);
         daemon.setParentDeathSignal(SIGTERM);
         player.setParentDeathSignal(SIGTERM);
         daemon.setProcessChannelMode(QProcess::MergedChannels);
-        // As root (CI) the daemon warns that it is meant for a user session and runs on.
+        // As root (CI) the daemon warns that it is meant for a user session and runs on. Its
+        // threads are scheduled as a desktop's server has them, so that a loaded machine does
+        // not hold the test's own sound back inside it.
         daemon.start("pulseaudio",
                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                      "--realtime=no", "--high-priority=no", "--log-target=stderr",
+                      "--realtime=yes", "--high-priority=yes", "--log-target=stderr",
                       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
                       "--load=module-null-sink sink_name=" + sink() + " rate=44100 channels=2"});
         if (!daemon.waitForStarted(5000))
@@ -95,6 +101,27 @@ public:
         daemon.waitForFinished(3000);
     }
 
+    // Stops or continues the daemon: a server that does not answer.
+    void signal(int number) { ::kill(pid_t(daemon.processId()), number); }
+
+    // The default input becomes a source that takes no more streams (the server allows 256 on
+    // one), suspended so that the streams cost nothing: a recorder's stream fails at its open.
+    // refuseStreams(false) gives the null sink's monitor back.
+    static bool refuseStreams(bool refuse = true)
+    {
+        if (!refuse)
+            return pactl({"unload-module", "module-loopback"}) &&
+                   pactl({"set-default-source", sink() + ".monitor"});
+        if (!pactl({"load-module", "module-null-sink", "sink_name=full"}) ||
+            !pactl({"suspend-sink", "full", "1"}))
+            return false;
+        for (int i = 0; i < 256; ++i) {
+            if (!pactl({"load-module", "module-loopback", "source=full.monitor", "sink=full"}))
+                return false;
+        }
+        return pactl({"set-default-source", "full.monitor"});
+    }
+
     // A 1 kHz tone at 0.8 of full scale, played into the sink now.
     bool beep(int ms)
     {
@@ -106,10 +133,10 @@ public:
     }
 
     // A full-black window over the screen and, the moment the screen shows it, a beep; both
-    // last holdMs. False when either could not be made. The X server paints the window's
-    // background itself on mapping it: no picture of screen size goes to it that a capture
-    // would wait behind.
-    bool markScreenAndSound(int holdMs = 500)
+    // last holdMs, with this thread's events held too if asked. False when either could not
+    // be made. The X server paints the window's background itself on mapping it: no picture
+    // of screen size goes to it that a capture would wait behind.
+    bool markScreenAndSound(int holdMs = 500, bool holdThread = false)
     {
         xcb_connection_t *x = QX11Info::connection();
         if (!x || !QGuiApplication::primaryScreen())
@@ -142,9 +169,13 @@ public:
         }
         const bool played = shown && beep(holdMs);
         beepDelays << sinceMapped.nsecsElapsed() / 1e9;
-        QEventLoop loop;
-        QTimer::singleShot(shown ? holdMs : 0, &loop, &QEventLoop::quit);
-        loop.exec();
+        if (holdThread) {
+            QThread::msleep(shown ? holdMs : 0);
+        } else {
+            QEventLoop loop;
+            QTimer::singleShot(shown ? holdMs : 0, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         xcb_destroy_window(x, mark);
         xcb_flush(x);
         return played;

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 
 #include "base/globals.h"
 #include "base/windowsearch.h"
@@ -75,6 +76,8 @@ private slots:
     void secondStartsCloseTogetherEachOpenTheirFile();
     void secondStartThatCannotHandOverSaysSo();
     void unusableDataFolderShowsTheStartupError();
+    void startOnAFullOrReadOnlyDiskRunsAndSaysSo_data();
+    void startOnAFullOrReadOnlyDiskRunsAndSaysSo();
     void startLoadsNoRecordingOpenGlOrMultimediaLibraries();
     void killedProgramLeavesNoProcessOfOurs();
 };
@@ -212,6 +215,87 @@ void TestX11Startup::unusableDataFolderShowsTheStartupError()
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(dir.filePath("config/quillboard/lock")));
+}
+
+void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("withPdf");
+    QTest::addColumn<bool>("crashed"); // the last start left its lock file
+    QTest::addColumn<QString>("told");
+    const QString full = "磁盘空间不足：在腾出空间之前，设置、文本内容、录屏和导出的文件都无法保存";
+    const QString readOnly =
+        "磁盘只读，无法写入：在文件夹可以写入之前，设置、文本内容、录屏和导出的文件都无法保存";
+    QTest::newRow("full, no file") << false << false << false << full;
+    QTest::newRow("full after a crash, a PDF") << false << true << true << full;
+    QTest::newRow("read-only, a PDF") << true << true << false << readOnly;
+    QTest::newRow("read-only after a crash, no file") << true << false << true << readOnly;
+}
+
+// The home's disk filled (or went read-only) after a start made the program's folders: the next
+// start is the only window, never a hand-over, also where a crash left the lock file.
+void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, withPdf);
+    QFETCH(bool, crashed);
+    QFETCH(QString, told);
+    X11WindowTree tree;
+    QTemporaryDir dir;
+    FullDisk disk(dir.filePath("home"), 512);
+    if (!disk.real)
+        QSKIP("a small disk of its own needs root in the test run's mount namespace");
+    const auto env = environmentFor(dir.filePath("home/data"), dir.filePath("home/config"));
+    ChildProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QB_APP_PATH, QStringList());
+    QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
+    ::kill(pid_t(app.processId()), crashed ? SIGKILL : SIGTERM);
+    QVERIFY(app.waitForFinished(15000));
+    QCOMPARE(QFileInfo::exists(dir.filePath("home/config/quillboard/lock")), crashed);
+    if (readOnly)
+        QCOMPARE(::mount(nullptr, disk.folder, nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    else
+        disk.fill(true);
+    auto listing = [&] {
+        QStringList names;
+        QDirIterator it(dir.filePath("home"),
+                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = it.next();
+            names << name + ' ' + QString::number(it.fileInfo().size());
+        }
+        return names;
+    };
+    const QStringList before = listing();
+    const QString pdf = dir.filePath("第一课 复习.pdf");
+    QVERIFY(writeTestPdf(pdf, a4Pages(2)));
+
+    app.start(QB_APP_PATH, withPdf ? QStringList{pdf} : QStringList());
+    QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
+    QVERIFY(waitForWindow(tree, "墨岚白板消息", 15000) != 0);
+    QString said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += app.readAllStandardError()).contains(told), 5000);
+    if (withPdf) {
+        auto pdfOpen = [&] {
+            const QDir fds(QString("/proc/%1/fd").arg(app.processId()));
+            for (const QFileInfo &fd : fds.entryInfoList(QDir::Files)) {
+                if (fd.symLinkTarget() == pdf)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pdfOpen(), 15000);
+    }
+    // A shutdown ends it as usual, and nothing was left behind on the disk.
+    ::kill(pid_t(app.processId()), SIGTERM);
+    QVERIFY(app.waitForFinished(15000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QCOMPARE(listing(), before);
+    if (readOnly)
+        ::mount(nullptr, disk.folder, nullptr, MS_REMOUNT, nullptr);
 }
 
 void TestX11Startup::startLoadsNoRecordingOpenGlOrMultimediaLibraries()

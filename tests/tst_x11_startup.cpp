@@ -54,6 +54,15 @@ bool hasForeignChild(const X11WindowTree &tree, WindowHandle top)
     return false;
 }
 
+// Whether the process holds each of the files open (as a tab holds its PDF).
+bool filesOpenIn(qint64 pid, const QStringList &files)
+{
+    QStringList open;
+    for (const QFileInfo &fd : QDir(QString("/proc/%1/fd").arg(pid)).entryInfoList(QDir::Files))
+        open << fd.symLinkTarget();
+    return std::all_of(files.begin(), files.end(), [&](auto &file) { return open.contains(file); });
+}
+
 // Presses Return on box until app ends: on a loaded machine the box may take the key before it
 // has the focus.
 void answerBox(QProcess &app, WindowHandle box)
@@ -145,14 +154,7 @@ void TestX11Startup::secondStartsCloseTogetherEachOpenTheirFile()
     }
     for (QProcess &second : seconds)
         QVERIFY(second.waitForFinished(10000));
-    auto tabsHoldTheirFiles = [&] {
-        QStringList open;
-        for (const QFileInfo &fd :
-             QDir(QString("/proc/%1/fd").arg(first.processId())).entryInfoList(QDir::Files))
-            open << fd.symLinkTarget();
-        return std::all_of(pdfs.begin(), pdfs.end(), [&](auto &pdf) { return open.contains(pdf); });
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(tabsHoldTheirFiles(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(filesOpenIn(first.processId(), pdfs), 15000);
     WindowHandle box = 0;
     QVERIFY(!findTopLevelWindowByTitle(tree, "墨岚白板消息", box));
 }
@@ -220,34 +222,30 @@ void TestX11Startup::unusableDataFolderShowsTheStartupError()
 void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo_data()
 {
     QTest::addColumn<bool>("readOnly");
-    QTest::addColumn<bool>("withPdf");
     QTest::addColumn<bool>("crashed"); // the last start left its lock file
-    QTest::addColumn<QString>("told");
-    const QString full = "磁盘空间不足：在腾出空间之前，设置、文本内容、录屏和导出的文件都无法保存";
-    const QString readOnly =
-        "磁盘只读，无法写入：在文件夹可以写入之前，设置、文本内容、录屏和导出的文件都无法保存";
-    QTest::newRow("full, no file") << false << false << false << full;
-    QTest::newRow("full after a crash, a PDF") << false << true << true << full;
-    QTest::newRow("read-only, a PDF") << true << true << false << readOnly;
-    QTest::newRow("read-only after a crash, no file") << true << false << true << readOnly;
+    QTest::addColumn<QStringList>("files");
+    const QStringList pdf{QDir::temp().filePath("第一课 复习.pdf")};
+    QTest::newRow("full, no file") << false << false << QStringList();
+    QTest::newRow("full after a crash, a PDF") << false << true << pdf;
+    QTest::newRow("read-only, a PDF") << true << false << pdf;
+    QTest::newRow("read-only after a crash, no file") << true << true << QStringList();
 }
 
 // The home's disk filled (or went read-only) after a start made the program's folders: the next
-// start is the only window, never a hand-over, also where a crash left the lock file.
+// start is the only window, never a hand-over, and leaves the disk as it was.
 void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo()
 {
     QFETCH(bool, readOnly);
-    QFETCH(bool, withPdf);
     QFETCH(bool, crashed);
-    QFETCH(QString, told);
+    QFETCH(QStringList, files);
     X11WindowTree tree;
     QTemporaryDir dir;
     FullDisk disk(dir.filePath("home"), 512);
     if (!disk.real)
         QSKIP("a small disk of its own needs root in the test run's mount namespace");
-    const auto env = environmentFor(dir.filePath("home/data"), dir.filePath("home/config"));
     ChildProcess app;
-    app.setProcessEnvironment(env);
+    app.setProcessEnvironment(
+        environmentFor(dir.filePath("home/data"), dir.filePath("home/config")));
     app.start(QB_APP_PATH, QStringList());
     QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
     ::kill(pid_t(app.processId()), crashed ? SIGKILL : SIGTERM);
@@ -263,39 +261,29 @@ void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo()
                         QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QString name = it.next();
-            names << name + ' ' + QString::number(it.fileInfo().size());
+            it.next();
+            names << it.filePath() + ' ' + QString::number(it.fileInfo().size());
         }
         return names;
     };
     const QStringList before = listing();
-    const QString pdf = dir.filePath("第一课 复习.pdf");
-    QVERIFY(writeTestPdf(pdf, a4Pages(2)));
+    QVERIFY(files.isEmpty() || writeTestPdf(files.first(), a4Pages(2)));
 
-    app.start(QB_APP_PATH, withPdf ? QStringList{pdf} : QStringList());
+    app.start(QB_APP_PATH, files);
     QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
     QVERIFY(waitForWindow(tree, "墨岚白板消息", 15000) != 0);
+    const QString told = (readOnly ? "磁盘只读，无法写入：在文件夹可以写入之前，"
+                                   : "磁盘空间不足：在腾出空间之前，") +
+                         QString("设置、文本内容、录屏和导出的文件都无法保存");
     QString said;
     QTRY_VERIFY_WITH_TIMEOUT((said += app.readAllStandardError()).contains(told), 5000);
-    if (withPdf) {
-        auto pdfOpen = [&] {
-            const QDir fds(QString("/proc/%1/fd").arg(app.processId()));
-            for (const QFileInfo &fd : fds.entryInfoList(QDir::Files)) {
-                if (fd.symLinkTarget() == pdf)
-                    return true;
-            }
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(pdfOpen(), 15000);
-    }
-    // A shutdown ends it as usual, and nothing was left behind on the disk.
+    QTRY_VERIFY_WITH_TIMEOUT(filesOpenIn(app.processId(), files), 15000); // the PDF's tab
+    // A shutdown ends it as usual.
     ::kill(pid_t(app.processId()), SIGTERM);
     QVERIFY(app.waitForFinished(15000));
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
     QCOMPARE(listing(), before);
-    if (readOnly)
-        ::mount(nullptr, disk.folder, nullptr, MS_REMOUNT, nullptr);
 }
 
 void TestX11Startup::startLoadsNoRecordingOpenGlOrMultimediaLibraries()

@@ -71,13 +71,18 @@ bool WholeFile::write(const QString &path, const QByteArray &bytes, int *error, 
 }
 
 bool WholeFile::copy(const QString &source, const QString &target, const std::atomic_bool *stop,
-                     int *error)
+                     int *error, bool *targetFailed)
 {
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     int failure = in < 0 ? errno : 0;
+    bool outFailed = false;
     WholeFile out(target);
+    const auto outFailure = [&] {
+        outFailed = true;
+        return out.error() ? out.error() : EIO;
+    };
     if (!failure && !out.open(QIODevice::WriteOnly))
-        failure = out.error() ? out.error() : EIO;
+        failure = outFailure();
     QByteArray slice(1 << 20, Qt::Uninitialized);
     while (!failure) {
         if (stop && *stop) {
@@ -90,7 +95,7 @@ bool WholeFile::copy(const QString &source, const QString &target, const std::at
         if (n < 0)
             failure = errno;
         else if (n == 0 ? !out.commit() : out.write(slice.constData(), n) != n)
-            failure = out.error() ? out.error() : EIO;
+            failure = outFailure();
         if (n <= 0)
             break;
     }
@@ -98,6 +103,8 @@ bool WholeFile::copy(const QString &source, const QString &target, const std::at
         ::close(in);
     if (failure && error)
         *error = failure;
+    if (targetFailed)
+        *targetFailed = outFailed;
     return !failure;
 }
 

@@ -33,9 +33,12 @@ public:
     // error, when given, receives error() on failure.
     static bool write(const QString &path, const QByteArray &bytes, int *error = nullptr,
                       Access access = Shared);
-    // Copies source whole, in slices between which a set stop ends it (a failure).
+    // Copies source whole, in slices between which a set stop ends it (a failure). On failure
+    // error receives why, and targetFailed whether it was the target that took no more (not the
+    // source's read, nor a stop).
     static bool copy(const QString &source, const QString &target,
-                     const std::atomic_bool *stop = nullptr, int *error = nullptr);
+                     const std::atomic_bool *stop = nullptr, int *error = nullptr,
+                     bool *targetFailed = nullptr);
     using QIODevice::write;
 
     // WriteOnly (Text changes nothing here). Fails when the folder takes no new file or the

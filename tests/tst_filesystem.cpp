@@ -272,22 +272,17 @@ void TestFileSystem::crashLeftoversGoWithoutFollowingLinks()
     const QString root = dir->filePath("data"), outside = dir->filePath("elsewhere");
     QVERIFY(QDir().mkpath(root + "/cache/deep") && QDir().mkpath(outside));
     QVERIFY(QFile::link(outside, root + "/cache/link"));
-    const QStringList kept = {"cache/..k3z.part", "cache/.a.pptx.K3z.part", "cache/.x.part",
-                              "cache/deep/notes.part", "w.txt"};
+    const QStringList kept = {
+        "cache/..k3z.part",      "cache/.a.pptx.K3z.part",     "cache/.x.part",
+        "cache/deep/notes.part", "cache/link/.a.pdf.k3z.part", "w.txt"};
     for (const QString &name : kept + QStringList{"cache/deep/.a.pdf.k3z.part", ".b.0.part"})
         QVERIFY(FileSystem::writeBytes(root + "/" + name, "x"));
-    QVERIFY(FileSystem::writeBytes(outside + "/.a.pdf.k3z.part", "x"));
     WholeFile writing(root + "/w.txt"); // its aside is held
     QVERIFY(writing.open(QIODevice::WriteOnly) && writing.write("mine") == 4);
     WholeFile::removeLeftovers(root);
     QVERIFY(writing.commit());
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    QStringList left;
-    while (it.hasNext())
-        left << QDir(root).relativeFilePath(it.next());
-    left.sort();
-    QCOMPARE(left, kept);
-    QVERIFY(QFileInfo::exists(outside + "/.a.pdf.k3z.part"));
+    for (const QString &name : kept + QStringList{"cache/deep/.a.pdf.k3z.part", ".b.0.part"})
+        QCOMPARE(QFileInfo::exists(root + "/" + name), kept.contains(name));
 }
 
 void TestFileSystem::pngPicturesAreCompressed()

@@ -255,35 +255,22 @@ void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo()
         QCOMPARE(::mount(nullptr, disk.folder, nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     else
         disk.fill(true);
-    auto listing = [&] {
-        QStringList names;
-        QDirIterator it(dir.filePath("home"),
-                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            names << it.filePath() + ' ' + QString::number(it.fileInfo().size());
-        }
-        return names;
-    };
-    const QStringList before = listing();
+    const QStringList before = filesBelow(dir.filePath("home"), QDir::Hidden);
     QVERIFY(files.isEmpty() || writeTestPdf(files.first(), a4Pages(2)));
 
     app.start(QB_APP_PATH, files);
     QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
     QVERIFY(waitForWindow(tree, "墨岚白板消息", 15000) != 0);
-    const QString told = (readOnly ? "磁盘只读，无法写入：在文件夹可以写入之前，"
-                                   : "磁盘空间不足：在腾出空间之前，") +
-                         QString("设置、文本内容、录屏和导出的文件都无法保存");
-    QString said;
+    QString said, told = readOnly ? "磁盘只读，无法写入：在文件夹可以写入之前，"
+                                  : "磁盘空间不足：在腾出空间之前，";
+    told += "设置、文本内容、录屏和导出的文件都无法保存";
     QTRY_VERIFY_WITH_TIMEOUT((said += app.readAllStandardError()).contains(told), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(filesOpenIn(app.processId(), files), 15000); // the PDF's tab
     // A shutdown ends it as usual.
     ::kill(pid_t(app.processId()), SIGTERM);
     QVERIFY(app.waitForFinished(15000));
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app.exitCode(), 0);
-    QCOMPARE(listing(), before);
+    QVERIFY(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0);
+    QCOMPARE(filesBelow(dir.filePath("home"), QDir::Hidden), before);
 }
 
 void TestX11Startup::startLoadsNoRecordingOpenGlOrMultimediaLibraries()

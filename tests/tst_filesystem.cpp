@@ -34,6 +34,7 @@ private slots:
     void clipboardOwnerThatDoesNotAnswer();
     void backslashIsAFileNameCharacter();
     void shortWriteIsAFailure();
+    void crashLeftoversGoWithoutFollowingLinks();
     void pngPicturesAreCompressed();
 
 private:
@@ -263,6 +264,25 @@ void TestFileSystem::shortWriteIsAFailure()
     // A private file is never readable by others, whatever the one it replaces allowed.
     QVERIFY(WholeFile::write(path, "token", nullptr, WholeFile::OwnerOnly));
     QVERIFY(!(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther)));
+}
+
+void TestFileSystem::crashLeftoversGoWithoutFollowingLinks()
+{
+    // Regression: an aside named anew for each file (cache copies) stayed for good.
+    const QString root = dir->filePath("data"), outside = dir->filePath("elsewhere");
+    QVERIFY(QDir().mkpath(root + "/cache/deep") && QDir().mkpath(outside));
+    QVERIFY(QFile::link(outside, root + "/cache/link"));
+    const QStringList kept = {
+        "cache/..k3z.part",      "cache/.a.pptx.K3z.part",     "cache/.x.part",
+        "cache/deep/notes.part", "cache/link/.a.pdf.k3z.part", "w.txt"};
+    for (const QString &name : kept + QStringList{"cache/deep/.a.pdf.k3z.part", ".b.0.part"})
+        QVERIFY(FileSystem::writeBytes(root + "/" + name, "x"));
+    WholeFile writing(root + "/w.txt"); // its aside is held
+    QVERIFY(writing.open(QIODevice::WriteOnly) && writing.write("mine") == 4);
+    WholeFile::removeLeftovers(root);
+    QVERIFY(writing.commit());
+    for (const QString &name : kept + QStringList{"cache/deep/.a.pdf.k3z.part", ".b.0.part"})
+        QCOMPARE(QFileInfo::exists(root + "/" + name), kept.contains(name));
 }
 
 void TestFileSystem::pngPicturesAreCompressed()

@@ -148,7 +148,10 @@ void MainWindowTest::cleanup()
 
 void MainWindowTest::layoutFrame()
 {
+    const QString leftover = appDataDir + "/.opflist.dll.k3z.part"; // of a crash
+    QVERIFY(FileSystem::writeBytes(leftover, "cut"));
     MainWindow *w = build();
+    QVERIFY(!QFileInfo::exists(leftover));
     QCOMPARE(w->windowTitle(), appTitle);
     // The side column lines up from the title bar to the bottom row.
     QCOMPARE(w->ui.sidePanel->width(), sidePanelWidth());

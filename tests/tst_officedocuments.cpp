@@ -1,6 +1,7 @@
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QtTest>
+#include <optional>
 
 #include "documents/tabitem.h"
 #include "pdf/pdfcanvas.h"
@@ -9,6 +10,7 @@
 #include "slideshow/officesuite.h"
 
 #include "boxanswerer.h"
+#include "fulldisk.h"
 #include "pdffixtures.h"
 #include "requiredprograms.h"
 #include "slidefixtures.h"
@@ -136,6 +138,8 @@ void TestOfficeDocuments::fakeConverterOutcomes_data()
     QTest::newRow("source not loaded") << "notloaded" << QStringLiteral("打开过程被阻断[001}");
     QTest::newRow("killed by a signal") << "crash" << QStringLiteral("Word组件拒绝访问");
     QTest::newRow("no converter") << "missing" << QStringLiteral("无法启动Office或WPS");
+    // Regression: a full disk was told as a blocked opening.
+    QTest::newRow("disk full") << "full" << QStringLiteral("打开%1失败，错误原因：磁盘空间不足");
 }
 
 void TestOfficeDocuments::fakeConverterOutcomes()
@@ -150,6 +154,12 @@ void TestOfficeDocuments::fakeConverterOutcomes()
     const QString folder = office.dir.filePath("-课件 $HOME");
     const QString word = folder + "/-教案 2 `id`; 'a' \"b\" & c.docx";
     QVERIFY(QDir().mkpath(folder) && FileSystem::writeBytes(word, "whatever the suite reads"));
+    message.replace("%1", word);
+    std::optional<FullDisk> disk;
+    if (mode == QLatin1String("full")) {
+        office.use("fixture");
+        disk.emplace(clipboardDirPath(), 200).fill(true);
+    }
     // The window's event loop keeps running while the converter hangs.
     QStringList whileRunning;
     QTimer watch;
@@ -166,6 +176,7 @@ void TestOfficeDocuments::fakeConverterOutcomes()
         w->openWordDocument(word);
         QCOMPARE(answer.texts, QStringList({message}));
     }
+    disk.reset();
     QVERIFY(w->tabList().isEmpty());
     // No half-written copy, no work folder left behind.
     QCOMPARE(filesBelow(clipboardDirPath()), QStringList());

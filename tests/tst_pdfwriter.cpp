@@ -75,8 +75,9 @@ void PdfWriterTest::interruptedExportKeepsOldFile()
     QCOMPARE(host.callsStartingWith(QStringLiteral("question")).size(), 1);
     const QList<QLabel *> labels = writer.findChildren<QLabel *>();
     if (stop == QLatin1String("full"))
-        QVERIFY(std::any_of(labels.begin(), labels.end(),
-                            [](QLabel *label) { return label->text() == "输出失败"; }));
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
+            return label->text() == "输出失败，磁盘空间不足";
+        }));
     else if (host.answer)
         QVERIFY(writer.isInterrupted());
     else

@@ -14,6 +14,8 @@
 
 static const QString videoEnded = "录屏错误：视频录制异常，已强制停止[ERROR_SOURCE:VW]";
 static const QString diskFull = "录屏错误：磁盘空间不足，录屏已停止；已录下的内容已保存";
+static const QString stillWriting =
+    "录屏提示：录制文件仍在写入磁盘，请勿移除存储设备，写入结束后另行提示";
 static const QString audioLost = "录屏错误提示：音频帧丢失[ERROR_SOURCE:AW]";
 static const QString soundMissing =
     "录屏已保存，但录制中音频输入中断，部分时段没有声音[ERROR_SOURCE:AW]";
@@ -495,8 +497,8 @@ private slots:
         QCOMPARE(probe.decodedFrames, backend->grabs);
     }
 
-    // A finish the disk holds 8 s is told as still going, then as what it became: the
-    // capture's own word where no picture came.
+    // A finish the disk holds 8 s is told as still going, then as what it became. A capture
+    // that could not begin refuses the recording: its own word alone, and no file is left.
     void lateFinishToldTwice_data()
     {
         QTest::addColumn<QString>("end");
@@ -512,10 +514,10 @@ private slots:
         QTest::qWait(1000);            // the first sync from now on stalls
         recorder->start(options);
         recorder->stop();
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 2, 15000);
-        QCOMPARE(errors.first(),
-                 "录屏提示：录制文件仍在写入磁盘，请勿移除存储设备，写入结束后另行提示");
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), backend->captureOpens ? 2 : 1, 15000);
+        QCOMPARE(errors.first(), backend->captureOpens ? stillWriting : end);
         QCOMPARE(errors.last(), end);
+        QCOMPARE(QDir(outDir).isEmpty(), !backend->captureOpens);
     }
 
     // A quit after a short recording still waits for an earlier file told as late.

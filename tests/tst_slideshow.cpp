@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <optional>
 
 #include "canvas/canvas.h"
 #include "documents/tabitem.h"
@@ -7,6 +8,7 @@
 #include "slideshow/remarkshower.h"
 
 #include "boxanswerer.h"
+#include "fulldisk.h"
 #include "pdffixtures.h"
 #include "processtree.h"
 #include "requiredprograms.h"
@@ -163,6 +165,8 @@ void TestSlideShow::failuresLeaveNoCacheFiles_data()
     // file, which the last row gives it.
     QTest::newRow("not a presentation") << "textfile" << PresentationLoader::notLoadedMessage();
     QTest::newRow("text file, real converter") << "real" << PresentationLoader::notLoadedMessage();
+    // Regression: the cache's full disk was told as a wrong or blocked file.
+    QTest::newRow("disk full") << "full" << QStringLiteral("打开幻灯片文件失败：磁盘空间不足");
 }
 
 void TestSlideShow::failuresLeaveNoCacheFiles()
@@ -173,12 +177,16 @@ void TestSlideShow::failuresLeaveNoCacheFiles()
         QB_REQUIRE_PROGRAM("soffice");
     MainWindow *w = office.window();
     office.use(mode);
+    std::optional<FullDisk> disk;
+    if (mode == "full")
+        disk.emplace(pptCacheDirPath(), 200).fill(true);
     const QStringList before = filesBelow(pptCacheDirPath());
     BoxAnswerer answer("OK");
     w->openFiles({mode == "fixture" ? office.dir.filePath("空白.pptx") : lesson});
     QCOMPARE(answer.texts, QStringList{message});
     QVERIFY(w->tabList().isEmpty());
     QCOMPARE(filesBelow(pptCacheDirPath()), before);
+    disk.reset();
     QCOMPARE(w->slideShow()->slideStampText(), QString());
     QCOMPARE(w->statusText(), QString());
     // The next try works.

@@ -258,6 +258,7 @@ private slots:
         QTest::newRow("daemon stopped 3 s in") << 1;
         QTest::newRow("stream refused at its open") << 2;
         QTest::newRow("window busy 5 s") << 3;
+        QTest::newRow("no server at the address") << 4;
     }
     void soundServerNeverHoldsWindow()
     {
@@ -267,7 +268,8 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         PulseServer &server = *pulse;
         server.beepDelays.clear();
-        const auto restore = qScopeGuard([&server, trouble] {
+        const auto restore = qScopeGuard([&server, trouble, address = qgetenv("PULSE_SERVER")] {
+            qputenv("PULSE_SERVER", address);
             server.signal(SIGCONT);
             if (trouble == 2)
                 PulseServer::refuseStreams(false);
@@ -285,6 +287,14 @@ private slots:
         window.newWhiteboardTab("#ffffff");
         click(buttonWithTip(&window, QStringLiteral("钢笔")));
         BoxAnswerer boxes(QStringLiteral("OK"));
+        if (trouble == 4) { // the recording is refused, and no file of it is left
+            qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(xwin.dataDir) + "/none");
+            start->click();
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts,
+                                      QStringList{"录屏操作被拒绝：未找到音频输入设备"}, 10000);
+            QVERIFY(QDir(window.settings.avoutpath).isEmpty(QDir::Files | QDir::Hidden));
+            return;
+        }
         // A window that waits on the stopped server would wait for good: it answers in 20 s.
         ChildProcess resumer;
         resumer.start("sh", {"-c", QString("sleep 20; kill -CONT %1").arg(server.daemonPid())});

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 
 #include "base/globals.h"
 #include "base/windowsearch.h"
@@ -53,6 +54,15 @@ bool hasForeignChild(const X11WindowTree &tree, WindowHandle top)
     return false;
 }
 
+// Whether the process holds each of the files open (as a tab holds its PDF).
+bool filesOpenIn(qint64 pid, const QStringList &files)
+{
+    QStringList open;
+    for (const QFileInfo &fd : QDir(QString("/proc/%1/fd").arg(pid)).entryInfoList(QDir::Files))
+        open << fd.symLinkTarget();
+    return std::all_of(files.begin(), files.end(), [&](auto &file) { return open.contains(file); });
+}
+
 // Presses Return on box until app ends: on a loaded machine the box may take the key before it
 // has the focus.
 void answerBox(QProcess &app, WindowHandle box)
@@ -75,6 +85,8 @@ private slots:
     void secondStartsCloseTogetherEachOpenTheirFile();
     void secondStartThatCannotHandOverSaysSo();
     void unusableDataFolderShowsTheStartupError();
+    void startOnAFullOrReadOnlyDiskRunsAndSaysSo_data();
+    void startOnAFullOrReadOnlyDiskRunsAndSaysSo();
     void startLoadsNoRecordingOpenGlOrMultimediaLibraries();
     void killedProgramLeavesNoProcessOfOurs();
 };
@@ -142,14 +154,7 @@ void TestX11Startup::secondStartsCloseTogetherEachOpenTheirFile()
     }
     for (QProcess &second : seconds)
         QVERIFY(second.waitForFinished(10000));
-    auto tabsHoldTheirFiles = [&] {
-        QStringList open;
-        for (const QFileInfo &fd :
-             QDir(QString("/proc/%1/fd").arg(first.processId())).entryInfoList(QDir::Files))
-            open << fd.symLinkTarget();
-        return std::all_of(pdfs.begin(), pdfs.end(), [&](auto &pdf) { return open.contains(pdf); });
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(tabsHoldTheirFiles(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(filesOpenIn(first.processId(), pdfs), 15000);
     WindowHandle box = 0;
     QVERIFY(!findTopLevelWindowByTitle(tree, "墨岚白板消息", box));
 }
@@ -212,6 +217,60 @@ void TestX11Startup::unusableDataFolderShowsTheStartupError()
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(dir.filePath("config/quillboard/lock")));
+}
+
+void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("crashed"); // the last start left its lock file
+    QTest::addColumn<QStringList>("files");
+    const QStringList pdf{QDir::temp().filePath("第一课 复习.pdf")};
+    QTest::newRow("full, no file") << false << false << QStringList();
+    QTest::newRow("full after a crash, a PDF") << false << true << pdf;
+    QTest::newRow("read-only, a PDF") << true << false << pdf;
+    QTest::newRow("read-only after a crash, no file") << true << true << QStringList();
+}
+
+// The home's disk filled (or went read-only) after a start made the program's folders: the next
+// start is the only window, never a hand-over, and leaves the disk as it was.
+void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, crashed);
+    QFETCH(QStringList, files);
+    X11WindowTree tree;
+    QTemporaryDir dir;
+    FullDisk disk(dir.filePath("home"), 512);
+    if (!disk.real)
+        QSKIP("a small disk of its own needs root in the test run's mount namespace");
+    ChildProcess app;
+    app.setProcessEnvironment(
+        environmentFor(dir.filePath("home/data"), dir.filePath("home/config")));
+    app.start(QB_APP_PATH, QStringList());
+    QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
+    ::kill(pid_t(app.processId()), crashed ? SIGKILL : SIGTERM);
+    QVERIFY(app.waitForFinished(15000));
+    QCOMPARE(QFileInfo::exists(dir.filePath("home/config/quillboard/lock")), crashed);
+    if (readOnly)
+        QCOMPARE(::mount(nullptr, disk.folder, nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    else
+        disk.fill(true);
+    const QStringList before = filesBelow(dir.filePath("home"), QDir::Hidden);
+    QVERIFY(files.isEmpty() || writeTestPdf(files.first(), a4Pages(2)));
+
+    app.start(QB_APP_PATH, files);
+    QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
+    QVERIFY(waitForWindow(tree, "墨岚白板消息", 15000) != 0);
+    QString said, told = readOnly ? "磁盘只读，无法写入：在文件夹可以写入之前，"
+                                  : "磁盘空间不足：在腾出空间之前，";
+    told += "设置、文本内容、录屏和导出的文件都无法保存";
+    QTRY_VERIFY_WITH_TIMEOUT((said += app.readAllStandardError()).contains(told), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(filesOpenIn(app.processId(), files), 15000); // the PDF's tab
+    // A shutdown ends it as usual.
+    ::kill(pid_t(app.processId()), SIGTERM);
+    QVERIFY(app.waitForFinished(15000));
+    QVERIFY(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0);
+    QCOMPARE(filesBelow(dir.filePath("home"), QDir::Hidden), before);
 }
 
 void TestX11Startup::startLoadsNoRecordingOpenGlOrMultimediaLibraries()

@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cerrno>
+#include <csignal>
+
 #include "app/anativeeventfilter.h"
 #include "app/application.h"
 #include "app/crashhandler.h"
@@ -19,6 +22,7 @@
 #include "base/paths.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/windowstartup.h"
+#include "platform/folderlock.h"
 #include "platform/quitsignals.h"
 #include "platform/suspendwatcher.h"
 #include "platform/windowtree.h"
@@ -52,7 +56,18 @@ QString usableFolder(QStandardPaths::StandardLocation location, const QString &m
     return path;
 }
 
-int runFirstInstance(Application &app, const QStringList &files)
+// Whether the lock file names a process that still runs (a start that took the folder's lock
+// meets one only from a build that had no such lock, or a stale file a full disk kept).
+bool lockFileOwnerRuns(const QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host, name;
+    return lock.getLockInfo(&pid, &host, &name) && pid > 0 &&
+           (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// writeError: why the data folder takes nothing (an errno value), told once the window shows.
+int runFirstInstance(Application &app, const QStringList &files, int writeError)
 {
     installCrashHandler(QApplication::applicationFilePath(),
                         {QLatin1String(crashReportOption()), QLatin1String(crashCleanUpOption())});
@@ -69,6 +84,12 @@ int runFirstInstance(Application &app, const QStringList &files)
                      &Application::systemSuspended);
     if (!files.isEmpty())
         QTimer::singleShot(500, window, [window, files] { window->openFilesFromArguments(files); });
+    if (writeError != 0)
+        QTimer::singleShot(0, window, [window, writeError] {
+            const QString text = FileSystem::nothingKeptText(writeError);
+            qWarning().noquote() << text;
+            window->showMessage(text);
+        });
     QObject::connect(&app, &Application::systemSuspended, window,
                      [window] { window->onSystemSuspended(); });
     QObject::connect(&app, &Application::systemHotKey, window,
@@ -134,14 +155,22 @@ int main(int argc, char *argv[])
         error);
     if (configDir.isEmpty())
         return error;
-    // The data folder must take our files, or nothing the user makes could be kept.
-    if (!FileSystem::isWritableDir(appDataDir))
-        return startupError(
-            QStringLiteral("启动失败：尝试创建应用程序数据存储文件夹失败，点击“确定”退出"));
-
+    // Another instance runs only where it holds the folder's lock, or a lock file of a process
+    // that still runs. A lock file that cannot be written (a full or read-only disk) is no such
+    // sign: then this start runs the window and says what cannot be kept.
+    FolderLock instanceLock(configDir);
+    const FolderLock::State folderLock = instanceLock.tryLock(500);
     QLockFile lock(configDir + QStringLiteral("/lock"));
-    if (lock.tryLock(500))
-        return runFirstInstance(app, arguments);
+    bool anotherRuns = folderLock == FolderLock::HeldElsewhere;
+    if (!anotherRuns && !lock.tryLock(folderLock == FolderLock::Taken ? 0 : 500))
+        anotherRuns = lock.error() == QLockFile::LockFailedError &&
+                      (folderLock != FolderLock::Taken || lockFileOwnerRuns(lock));
+    if (!anotherRuns) {
+        int writeError = folderWriteError(appDataDir);
+        if (writeError == 0 && !lock.isLocked())
+            writeError = folderWriteError(configDir);
+        return runFirstInstance(app, arguments, writeError);
+    }
 
     X11WindowTree tree;
     const int failure = handOverToRunningInstance(handOverFilePath(), arguments, tree, appTitle);

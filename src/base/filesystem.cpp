@@ -244,6 +244,15 @@ QString FileSystem::notSavedText(const QString &what, int error, bool lastChance
                        : QStringLiteral("；修改仍然有效，将在下次保存或退出程序时再次写入"));
 }
 
+QString FileSystem::nothingKeptText(int error)
+{
+    const bool full = error == ENOSPC || error == EDQUOT;
+    return writeErrorText(error) +
+           (full ? QStringLiteral("：在腾出空间之前，")
+                 : QStringLiteral("：在文件夹可以写入之前，")) +
+           QStringLiteral("设置、文本内容、录屏和导出的文件都无法保存");
+}
+
 QList<QByteArray> FileSystem::readLines(const QString &path)
 {
     QList<QByteArray> lines;

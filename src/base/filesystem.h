@@ -57,6 +57,8 @@ public:
     // The message for what the teacher changed (what: "设置") that the disk did not take; the
     // change stays in the program and is written again later unless this was the last chance.
     static QString notSavedText(const QString &what, int error, bool lastChance);
+    // What a start on a disk that takes nothing tells: why, and what cannot be kept until then.
+    static QString nothingKeptText(int error);
     static QList<QByteArray> readLines(const QString &path);
     static QStringList readTrimmedLines(const QString &path);
     static void base64EncodeFile(const QString &path);

@@ -65,8 +65,9 @@ QString MainWindow::convertWordToPdf(const QString &path)
     QCoreApplication::processEvents();
 
     convertingTargets.append(output);
+    int error = 0;
     const DocumentConverter::Result result =
-        documentConverter()->convert(path, QStringLiteral("pdf"), output);
+        documentConverter()->convert(path, QStringLiteral("pdf"), output, &error);
     convertingTargets.removeOne(output);
     if (result == DocumentConverter::Converted)
         return output;
@@ -82,6 +83,10 @@ QString MainWindow::convertWordToPdf(const QString &path)
             break;
         case DocumentConverter::NotLoaded:
             showMessage(QStringLiteral("打开过程被阻断[001}"));
+            break;
+        case DocumentConverter::NotWritten:
+            showMessage(QStringLiteral("打开") + path + QStringLiteral("失败，错误原因：") +
+                        FileSystem::writeErrorText(error));
             break;
         default:
             showMessage(QStringLiteral("打开过程被阻断[002}"));

@@ -318,6 +318,8 @@ bool PDFWriter::writePdf(const QString &path)
         WholeFile file(path);
         ok = file.open(QIODevice::WriteOnly) && writePages(&file, count, &fieldsNote) &&
              file.commit();
+        if (!ok && failure.isEmpty() && file.error())
+            failure = FileSystem::writeErrorText(file.error());
     }
     showResult(ok, fieldsNote);
     return ok;

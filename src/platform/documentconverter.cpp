@@ -13,6 +13,10 @@
 
 #include <memory>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <cerrno>
+
 #include "platform/childprocess.h"
 #include "platform/wholefile.h"
 
@@ -75,6 +79,19 @@ bool isUsableOutput(const QString &path, const QString &suffix)
     return document.load(path) == QPdfDocument::NoError && document.pageCount() > 0;
 }
 
+// Why folder takes no result of about room bytes, where the write that failed was the office's
+// and gave us no errno: 0 when nothing shows that it cannot.
+int folderError(const QString &folder, qint64 room)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::access(name.constData(), W_OK) != 0)
+        return errno;
+    struct statvfs disk = {};
+    if (::statvfs(name.constData(), &disk) == 0 && qint64(disk.f_bavail * disk.f_frsize) < room)
+        return ENOSPC;
+    return 0;
+}
+
 } // namespace
 
 DocumentConverter::DocumentConverter(QObject *parent)
@@ -90,17 +107,28 @@ QString DocumentConverter::program()
 }
 
 DocumentConverter::Result DocumentConverter::convert(const QString &source, const QString &format,
-                                                     const QString &target)
+                                                     const QString &target, int *error)
 {
     const QString converter = program();
     if (converter.isEmpty())
         return NotStarted;
     const QFileInfo targetInfo(target);
-    if (targetInfo.exists() || !QDir().mkpath(targetInfo.absolutePath()))
+    if (targetInfo.exists())
         return NoOutput;
+    // A result is rarely much larger than its source; a disk with less room than that, or than
+    // a megabyte, is why the office could not store one.
+    const qint64 room = qMax(QFileInfo(source).size(), qint64(1) << 20);
+    const auto notWritten = [&](const QString &folder, int known = 0) {
+        const int why = known ? known : folderError(folder, room);
+        if (why && error)
+            *error = why;
+        return why ? NotWritten : NoOutput;
+    };
+    if (!QDir().mkpath(targetInfo.absolutePath()))
+        return notWritten(targetInfo.absolutePath());
     QTemporaryDir work(targetInfo.absolutePath() + QStringLiteral("/convert-XXXXXX"));
     if (!work.isValid())
-        return NoOutput;
+        return notWritten(targetInfo.absolutePath());
 
     const QString profile = QDir(m_profileDir).filePath(QString::number(activeConversions));
     // Absolute paths never start with "-", so no argument is taken for an option.
@@ -174,14 +202,20 @@ DocumentConverter::Result DocumentConverter::convert(const QString &source, cons
                            QFileInfo(source).completeBaseName() + QStringLiteral(".") + suffix;
     if (timedOut)
         return NoOutput;
-    if (isUsableOutput(output, suffix))
+    if (isUsableOutput(output, suffix)) {
         // Written whole, and on the disk, before it carries the name.
-        return WholeFile::copy(output, target) ? Converted : NoOutput;
+        int why = 0;
+        bool targetFailed = false;
+        if (WholeFile::copy(output, target, nullptr, &why, &targetFailed))
+            return Converted;
+        return targetFailed ? notWritten(target, why) : NoOutput;
+    }
     if (process->exitStatus() == QProcess::CrashExit)
         return Crashed;
     if (text.contains(QLatin1String("could not be loaded")))
         return NotLoaded;
     if (text.contains(QLatin1String("no export filter")))
         return NoFilter;
-    return NoOutput;
+    // The office stores nothing, or a cut file, where the disk is full, and says no more.
+    return notWritten(work.path());
 }

@@ -18,6 +18,7 @@ public:
         NoFilter,   // it loaded the source, but nothing writes that kind of document in format
         NoOutput,   // nothing usable came out, the time limit included
         Crashed,    // the converter ended by a signal that we did not send
+        NotWritten, // the result found no room or no folder to be written in (see convert())
     };
 
     static constexpr int defaultTimeLimitMs = 60000;
@@ -35,8 +36,10 @@ public:
 
     // Converts source to format ("pdf", "fodp" ...) and moves the result to target, which
     // must not exist yet. The work happens in a temporary folder beside target, so target
-    // is either complete or absent.
-    Result convert(const QString &source, const QString &format, const QString &target);
+    // is either complete or absent. For NotWritten, error receives why (an errno value: ENOSPC
+    // for a full disk).
+    Result convert(const QString &source, const QString &format, const QString &target,
+                   int *error = nullptr);
 
 signals:
     // The converter process is up and converting.

@@ -33,9 +33,54 @@ bool isHiddenName(const QByteArray &entry, const QByteArray &prefix)
     if (!entry.startsWith(prefix) || !entry.endsWith(".part"))
         return false;
     const QByteArray middle = entry.mid(prefix.size(), entry.size() - prefix.size() - 5);
-    return !middle.isEmpty() && std::all_of(middle.begin(), middle.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
-    });
+    return !middle.isEmpty() && middle.size() <= 13 &&
+           std::all_of(middle.begin(), middle.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// The aside of any file: '.', a name of 1 to 120 bytes, '.', the number, ".part".
+bool isAnyHiddenName(const QByteArray &entry)
+{
+    const int dot = entry.lastIndexOf('.', entry.size() - 6);
+    return entry.startsWith('.') && dot > 1 && dot <= 121 &&
+           isHiddenName(entry, entry.left(dot + 1));
+}
+
+// Removes name from the open folder dir if it is a regular file that no write holds. Never
+// blocks on a pipe of that name, never follows a link.
+void removeUnheld(int dir, const char *name)
+{
+    const int file = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st = {};
+    if (file >= 0 && ::fstat(file, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::flock(file, LOCK_EX | LOCK_NB) == 0)
+        ::unlinkat(dir, name, 0);
+    if (file >= 0)
+        ::close(file);
+}
+
+// Walks the open folder (closed here) and the folders below it, depth levels deep at most.
+void removeAsidesBelow(int folder, int depth)
+{
+    DIR *dir = ::fdopendir(folder);
+    if (!dir) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (isAnyHiddenName(name)) {
+            removeUnheld(::dirfd(dir), entry->d_name);
+        } else if (depth > 0 && name != "." && name != ".." &&
+                   (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)) {
+            // A link to a folder, wherever it leads, is not entered.
+            const int sub = ::openat(::dirfd(dir), entry->d_name,
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (sub >= 0)
+                removeAsidesBelow(sub, depth - 1);
+        }
+    }
+    ::closedir(dir);
 }
 
 void syncFolder(const QByteArray &folder)
@@ -71,13 +116,18 @@ bool WholeFile::write(const QString &path, const QByteArray &bytes, int *error, 
 }
 
 bool WholeFile::copy(const QString &source, const QString &target, const std::atomic_bool *stop,
-                     int *error)
+                     int *error, bool *targetFailed)
 {
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     int failure = in < 0 ? errno : 0;
+    bool outFailed = false;
     WholeFile out(target);
+    const auto outFailure = [&] {
+        outFailed = true;
+        return out.error() ? out.error() : EIO;
+    };
     if (!failure && !out.open(QIODevice::WriteOnly))
-        failure = out.error() ? out.error() : EIO;
+        failure = outFailure();
     QByteArray slice(1 << 20, Qt::Uninitialized);
     while (!failure) {
         if (stop && *stop) {
@@ -90,7 +140,7 @@ bool WholeFile::copy(const QString &source, const QString &target, const std::at
         if (n < 0)
             failure = errno;
         else if (n == 0 ? !out.commit() : out.write(slice.constData(), n) != n)
-            failure = out.error() ? out.error() : EIO;
+            failure = outFailure();
         if (n <= 0)
             break;
     }
@@ -98,7 +148,19 @@ bool WholeFile::copy(const QString &source, const QString &target, const std::at
         ::close(in);
     if (failure && error)
         *error = failure;
+    if (targetFailed)
+        *targetFailed = outFailed;
     return !failure;
+}
+
+void WholeFile::removeLeftovers(const QString &folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    const int dir = name.isEmpty()
+                        ? -1
+                        : ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (dir >= 0)
+        removeAsidesBelow(dir, 32);
 }
 
 void WholeFile::setTestSpaceLimit(qint64 bytes)
@@ -152,29 +214,20 @@ bool WholeFile::open(OpenMode mode)
     }
     // Held while it is written, so that only a file nobody writes counts as left behind.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        removeLeftovers(folder, base);
+        removeEarlierAsides(folder, base);
     target = path;
     return QIODevice::open(mode | Unbuffered);
 }
 
-void WholeFile::removeLeftovers(const QByteArray &folder, const QByteArray &base) const
+void WholeFile::removeEarlierAsides(const QByteArray &folder, const QByteArray &base) const
 {
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return;
     const QByteArray prefix = hiddenPrefix(base);
     while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray path = folder + '/' + entry->d_name;
-        if (!isHiddenName(entry->d_name, prefix) || path == tempName)
-            continue;
-        // Never blocks on a pipe of that name.
-        const int other = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat st = {};
-        if (other >= 0 && ::fstat(other, &st) == 0 && S_ISREG(st.st_mode) &&
-            ::flock(other, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.constData());
-        if (other >= 0)
-            ::close(other);
+        if (isHiddenName(entry->d_name, prefix) && folder + '/' + entry->d_name != tempName)
+            removeUnheld(::dirfd(dir), entry->d_name);
     }
     ::closedir(dir);
 }

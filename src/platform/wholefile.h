@@ -20,7 +20,7 @@
 //
 // or in one call: WholeFile::write(path, bytes). A symbolic link is written through to its file;
 // a name held by anything but a regular file is never replaced. What a write cut off by a crash
-// left aside is removed by the next write of the same file.
+// left aside is removed by the next write of the same file, or by removeLeftovers().
 class WholeFile : public QIODevice
 {
 public:
@@ -33,9 +33,16 @@ public:
     // error, when given, receives error() on failure.
     static bool write(const QString &path, const QByteArray &bytes, int *error = nullptr,
                       Access access = Shared);
-    // Copies source whole, in slices between which a set stop ends it (a failure).
+    // Copies source whole, in slices between which a set stop ends it (a failure). On failure
+    // error receives why, and targetFailed whether it was the target that took no more (not the
+    // source's read, nor a stop).
     static bool copy(const QString &source, const QString &target,
-                     const std::atomic_bool *stop = nullptr, int *error = nullptr);
+                     const std::atomic_bool *stop = nullptr, int *error = nullptr,
+                     bool *targetFailed = nullptr);
+    // Removes, anywhere below folder, what writes cut off by a crash left aside: only files that
+    // carry exactly the names of such writes and that no write holds. Symbolic links are never
+    // followed, so nothing outside folder goes.
+    static void removeLeftovers(const QString &folder);
     using QIODevice::write;
 
     // WriteOnly (Text changes nothing here). Fails when the folder takes no new file or the
@@ -64,7 +71,7 @@ protected:
 
 private:
     bool fail(int error);
-    void removeLeftovers(const QByteArray &folder, const QByteArray &base) const;
+    void removeEarlierAsides(const QByteArray &folder, const QByteArray &base) const;
 
     QString target;
     Access access = Shared;

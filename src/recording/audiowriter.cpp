@@ -86,7 +86,7 @@ void AudioWriter::startWriter()
         const bool missing = source && source->inputMissing();
         releaseCapture();
         emit writerStoped();
-        emit writerStopError(
+        emit writerStartError(
             missing ? QStringLiteral("录屏操作被拒绝：未找到音频输入设备")
                     : QStringLiteral("录屏错误：音频输入设备初始化失败[ERROR_SOURCE:AW]"));
         return;
@@ -99,7 +99,7 @@ void AudioWriter::startWriter()
     if (!initResampler()) {
         releaseCapture();
         emit writerStoped();
-        emit writerStopError(QStringLiteral("录屏错误：音频输出设备初始化失败[ERROR_SOURCE:AW]"));
+        emit writerStartError(QStringLiteral("录屏错误：音频输出设备初始化失败[ERROR_SOURCE:AW]"));
         return;
     }
     LoopEnd end = runLoop();

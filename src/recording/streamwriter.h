@@ -31,6 +31,8 @@ public:
 signals:
     void writerTipError(QString text);
     void writerStopError(QString text);
+    // The writer could not begin: the recording is told as not made, and its file goes.
+    void writerStartError(QString text);
     void writerStoped();
 
 public slots:

@@ -55,7 +55,8 @@ QString diskFullText()
 
 // FileUnsure: the disk did not take every sync of the file.
 // FileFullPartKept: as FilePartKept, the disk having had no more room.
-enum FileEnd { FileSaved, FilePartKept, FileLost, FileUnsure, FileFullPartKept };
+// FileRemoved: the recording was refused, and its file taken away.
+enum FileEnd { FileSaved, FilePartKept, FileLost, FileUnsure, FileFullPartKept, FileRemoved };
 
 // What the user is told of a file's end; where it was saved, the writers' error, if any.
 QString fileEndText(int end, const QString &error)
@@ -102,6 +103,17 @@ FileEnd finishFile(OutputState &out, const QString &name, const std::function<bo
     if (file.exists())
         file.remove();
     return FileLost;
+}
+
+// Takes away the file of a recording the user is told did not come about. A writer let go may
+// still hold the descriptor to sync: it is closed with the output.
+FileEnd removeFile(OutputState &out, const QString &name)
+{
+    const QMutexLocker lock(&out.muxerMutex);
+    if (out.output)
+        avio_closep(&out.output->pb);
+    QFile::remove(name);
+    return FileRemoved;
 }
 
 // Closes what the start opened of a file that will not be used.
@@ -266,6 +278,7 @@ void VideoRecorder::start(const RecordingOptions &options)
     VideoWriter *video = nullptr;
     if (opened && !heldStop) {
         stopError.clear();
+        startRefused = false;
         ++runs;
         diskAsked.invalidate();
         clock = std::make_shared<RecordingClock>();
@@ -452,6 +465,10 @@ void VideoRecorder::runWriter(Writer *&current, QThread *&thread, void (VideoRec
     connect(writer, &Writer::writerStopError, this, [this, writer, &current](const QString &text) {
         if (writer == current)
             writerStopErrored(text);
+    });
+    connect(writer, &Writer::writerStartError, this, [this, writer, &current](const QString &text) {
+        if (writer == current)
+            writerStartErrored(text);
     });
     connect(writer, &Writer::writerTipError, this, [this, writer, &current](const QString &text) {
         if (writer == current)
@@ -654,6 +671,14 @@ void VideoRecorder::writerStopErrored(QString text)
     emit recorderStopError(text);
 }
 
+void VideoRecorder::writerStartErrored(QString text)
+{
+    // Told as the recording's end, the refusal takes its file with it.
+    if (state && stopError.isEmpty())
+        startRefused = true;
+    writerStopErrored(text);
+}
+
 void VideoRecorder::writerTipErrored(QString text)
 {
     emit recorderTipError(text);
@@ -709,11 +734,12 @@ void VideoRecorder::finishRecording()
     state->dropped = true;
     finishers.removeAll(nullptr);
     finishers << runAside<int>(
-        [out = state, name = current.outputFileName, sync = fileSync()] {
-            return int(finishFile(*out, name, sync));
+        [out = state, name = current.outputFileName, sync = fileSync(), refused = startRefused] {
+            return int(refused ? removeFile(*out, name) : finishFile(*out, name, sync));
         },
         [this, run = runs, error = stopError](int end) { fileFinished(run, end, error); });
     stopError.clear();
+    startRefused = false;
     finishLimit.start();
 }
 

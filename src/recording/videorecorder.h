@@ -52,6 +52,7 @@ public slots:
     void videoWriterStoped();
     void audioWriterStoped();
     void writerStopErrored(QString text);
+    void writerStartErrored(QString text);
     void writerTipErrored(QString text);
 
 private:
@@ -117,6 +118,8 @@ private:
     QSet<quint64> lateRuns;  // ... unless its finish passed the limit: then it is told
     QElapsedTimer diskAsked; // valid while a free-space check is under way
     QString stopError;       // the first writer's error of this recording, told at its end
+    // That error is a writer's that could not begin: the recording is refused, its file goes.
+    bool startRefused = false;
     std::shared_ptr<RecordingBackend> backend;
     std::shared_ptr<RecordingClock> clock;
     QTimer diskWatch;

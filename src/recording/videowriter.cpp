@@ -78,13 +78,13 @@ void VideoWriter::startWriter(QPixmap snapshot)
     if (!captureReady) {
         releaseCapture();
         emit writerStoped();
-        emit writerStopError(QStringLiteral("录屏错误：图像采集设备初始化失败[ERROR_SOURCE:VW]"));
+        emit writerStartError(QStringLiteral("录屏错误：图像采集设备初始化失败[ERROR_SOURCE:VW]"));
         return;
     }
     if (!initQueue()) {
         releaseCapture();
         emit writerStoped();
-        emit writerStopError(QStringLiteral("录屏错误：图像输出设备初始化失败[ERROR_SOURCE:VW]"));
+        emit writerStartError(QStringLiteral("录屏错误：图像输出设备初始化失败[ERROR_SOURCE:VW]"));
         return;
     }
     // The snapshot stands in while no screen picture has been taken; one of another size is

@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "base/filesystem.h"
 #include "platform/documentconverter.h"
 #include "platform/wholefile.h"
 #include "slideshow/flatpresentation.h"
@@ -61,6 +62,11 @@ QString PresentationLoader::notLoadedMessage()
         "2、打开过程被阻断[001]");
 }
 
+QString PresentationLoader::notWrittenMessage(int error)
+{
+    return QStringLiteral("打开幻灯片文件失败：") + FileSystem::writeErrorText(error);
+}
+
 QString PresentationLoader::blockedMessage(int stage)
 {
     return QStringLiteral("幻灯片载入异常，打开过程被阻断[00%1]").arg(stage);
@@ -102,9 +108,11 @@ bool PresentationLoader::copy(const QString &source, const QString &folder, cons
     // A large deck on a slow stick takes seconds to copy: not in the window's thread.
     std::atomic_bool stop{false};
     bool copied = false;
-    runBeside([&] { copied = WholeFile::copy(source, copy, &stop); }, stop);
+    int error = 0;
+    bool notWritten = false;
+    runBeside([&] { copied = WholeFile::copy(source, copy, &stop, &error, &notWritten); }, stop);
     if (!copied)
-        return fail(notLoadedMessage());
+        return fail(notWritten ? notWrittenMessage(error) : notLoadedMessage());
     copyPath = copy;
     pdfPath = base + pdfSuffix;
     notesPath = base + QStringLiteral("fodp");
@@ -132,8 +140,9 @@ bool PresentationLoader::convert()
         notesResult = converter->convert(copyPath, QStringLiteral("fodp"), notesPath);
     });
     second.start(0);
+    int error = 0;
     const DocumentConverter::Result pdfResult =
-        converter->convert(copyPath, QStringLiteral("pdf"), pdfPath);
+        converter->convert(copyPath, QStringLiteral("pdf"), pdfPath, &error);
     second.stop();
     switch (pdfResult) {
         case DocumentConverter::Converted:
@@ -142,6 +151,8 @@ bool PresentationLoader::convert()
             return fail(noSuiteMessage());
         case DocumentConverter::NotLoaded:
             return fail(notLoadedMessage());
+        case DocumentConverter::NotWritten:
+            return fail(notWrittenMessage(error));
         default:
             return fail(blockedMessage(1));
     }

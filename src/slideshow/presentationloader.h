@@ -33,6 +33,8 @@ public:
     static QString cacheFolderMessage(const QString &folder);
     static QString noSuiteMessage();
     static QString notLoadedMessage();
+    // The cache took no copy of the deck or its PDF; error as errno (ENOSPC: the disk is full).
+    static QString notWrittenMessage(int error);
     static QString blockedMessage(int stage);
 
 private:

@@ -141,10 +141,10 @@ inline bool writeRealPresentation(const QString &fodp, const QString &outDir,
     return !makeWithSoffice(fodp, flatPresentationXml(slides), "pptx", profile, outDir).isEmpty();
 }
 
-inline QStringList filesBelow(const QString &folder)
+inline QStringList filesBelow(const QString &folder, QDir::Filters more = {})
 {
     QStringList result;
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | more,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         result << QDir(folder).relativeFilePath(it.next());

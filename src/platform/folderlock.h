@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A lock on a folder itself (flock on its descriptor): it needs no free space and no write
+// permission, so a full or read-only disk cannot hide a running holder. Released when the
+// object goes or the process ends, crash included; children never inherit it.
+class FolderLock
+{
+public:
+    enum State {
+        Taken,
+        HeldElsewhere, // another process holds it
+        Unavailable    // the folder cannot be opened, or its file system has no such locks
+    };
+    explicit FolderLock(const QString &folder);
+    ~FolderLock();
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+    // Tries until the lock is taken or timeoutMs passed.
+    State tryLock(int timeoutMs);
+
+private:
+    QByteArray path;
+    int fd = -1;
+};
+
+// Why the folder takes no new file with a few bytes in it, as an errno value (ENOSPC: the disk
+// is full; EROFS, EACCES); 0 when it does. Nothing is left in the folder.
+int folderWriteError(const QString &folder);

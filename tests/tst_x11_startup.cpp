@@ -248,6 +248,7 @@ void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo()
         environmentFor(dir.filePath("home/data"), dir.filePath("home/config")));
     app.start(QB_APP_PATH, QStringList());
     QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
+    QTRY_VERIFY(QFileInfo::exists(dir.filePath("home/data/quillboard/opflist.dll"))); // all made
     ::kill(pid_t(app.processId()), crashed ? SIGKILL : SIGTERM);
     QVERIFY(app.waitForFinished(15000));
     QCOMPARE(QFileInfo::exists(dir.filePath("home/config/quillboard/lock")), crashed);

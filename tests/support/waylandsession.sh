@@ -337,12 +337,14 @@ $(grep -m3 -i -e error -e fail "$base/gnome-shell.log" | tr '\n' ' ')"
         DBUS_SYSTEM_BUS_ADDRESS >>"$log" 2>&1
     /usr/libexec/xdg-desktop-portal-gnome >>"$base/portal.log" 2>&1 &
     pids+=($!)
-    python3 "$helper" wait-name org.freedesktop.impl.portal.desktop.gnome 10 >>"$log" 2>&1 ||
-        unavailable "xdg-desktop-portal-gnome did not start in 10 s"
+    # A loaded machine has seen the portal take over 10 s while the shell was still busy with
+    # its own start; 30 s is about what the bus gives any call before it gives up.
+    python3 "$helper" wait-name org.freedesktop.impl.portal.desktop.gnome 30 >>"$log" 2>&1 ||
+        unavailable "xdg-desktop-portal-gnome did not start in 30 s: $(tail -3 "$base/portal.log")"
     /usr/libexec/xdg-desktop-portal >>"$base/portal.log" 2>&1 &
     pids+=($!)
-    python3 "$helper" wait-name org.freedesktop.portal.Desktop 10 >>"$log" 2>&1 ||
-        unavailable "xdg-desktop-portal did not start in 10 s"
+    python3 "$helper" wait-name org.freedesktop.portal.Desktop 30 >>"$log" 2>&1 ||
+        unavailable "xdg-desktop-portal did not start in 30 s: $(tail -3 "$base/portal.log")"
     python3 "$helper" escape >>"$log" 2>&1 || unavailable "the shell did not leave its overview"
 }
 

@@ -31,6 +31,7 @@
 #include "mainwindow/recentfilescontroler.h"
 
 #include "boxanswerer.h"
+#include "eventgapwatch.h"
 #include "fakes.h"
 #include "pdffixtures.h"
 #include "windowsetup.h"
@@ -708,8 +709,11 @@ void TestDocuments::clipboardPictures()
     QImage image(80, 60, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QApplication::clipboard()->setImage(image);
-    w->openFromClipboard();
-    w->openFromClipboard();
+    for (int tabs = 1; tabs <= 2; ++tabs) {
+        w->openFromClipboard();
+        w->openFromClipboard(); // while the first is saved: nothing more
+        QTRY_COMPARE(w->tabList().size(), tabs);
+    }
     QCOMPARE(titles(w->tabList()), QStringList({"截图_1.png", "截图_2.png"}));
     QVERIFY(FileSystem::fileExists(clipboardDirPath() + QStringLiteral("/截图_2.png")));
     QCOMPARE(QImage(clipboardDirPath() + QStringLiteral("/截图_1.png")).size(), QSize(80, 60));
@@ -722,7 +726,36 @@ void TestDocuments::clipboardPictures()
     mime->setImageData(image);
     QApplication::clipboard()->setMimeData(mime);
     w->openFromClipboard();
-    QCOMPARE(titles(w->tabList()).mid(2), QStringList({"c.png", "截图_3.png"}));
+    QTRY_COMPARE(titles(w->tabList()).mid(2), QStringList({"c.png", "截图_3.png"}));
+
+    // A photo of 6000x4000 is saved and read back beside the window, which goes on; a window
+    // closed meanwhile waits for nothing and keeps no file.
+    QImage photo(6000, 4000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            line[x] = qRgb(x * 7, y * 3, (x ^ y) & 0xff);
+    }
+    QApplication::clipboard()->setImage(photo);
+    EventGapWatch gaps;
+    w->openFromClipboard();
+    w->openFromClipboard();
+    const QString photoFile = clipboardDirPath() + QStringLiteral("/截图_4.png");
+    QTRY_VERIFY_WITH_TIMEOUT(FileSystem::fileExists(photoFile), 60000);
+    QVERIFY2(gaps.longestMs < 100, qPrintable(QString::number(gaps.longestMs)));
+    QTRY_COMPARE_WITH_TIMEOUT(w->tabList().size(), 5, 60000);
+    QCOMPARE(w->currentTabItem()->title, QStringLiteral("截图_4.png"));
+    QCOMPARE(w->currentTabItem()->info, QStringLiteral("32位 6000×4000"));
+    const auto clipboardFiles = [] {
+        return QDir(clipboardDirPath()).entryList(QDir::Files | QDir::Hidden).size();
+    };
+    QCOMPARE(clipboardFiles(), 4);
+    w->openFromClipboard();
+    QElapsedTimer closing;
+    closing.start();
+    w->quit();
+    QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+    QCOMPARE(clipboardFiles(), 0);
 }
 
 void TestDocuments::settingsDialogFromTheWindow()

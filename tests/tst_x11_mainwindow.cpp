@@ -164,13 +164,25 @@ void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
         xdoAside({"windowactivate", "--sync", QString::number(w.winId())});
         QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
     };
+    // The buttons follow the new owner (of a picture, or of a picture file) while the window
+    // stays active.
     const auto offer = [&](const QString &type, const QString &file) {
         const xcb_window_t before = owner();
+        w.toolBar()->setPasteEnabled(false);
+        w.toolBar()->setOpenClipboardFileEnabled(false);
         auto *xclip = new ChildProcess(&w);
         xclip->start("xclip", {"-quiet", "-selection", "clipboard", "-t", type, "-i", file});
         QTRY_VERIFY(owner() != before);
-        awayAndBack();
+        QTRY_VERIFY_WITH_TIMEOUT(paste->isEnabled() && open->isEnabled(), 1000);
     };
+
+    // Our own copy pastes at once: Ctrl+A, Ctrl+C, Ctrl+V on the board.
+    xdoAside({"windowactivate", "--sync", QString::number(w.winId())});
+    QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    xdoAside({"key", "ctrl+a", "ctrl+c"});
+    QTRY_VERIFY_WITH_TIMEOUT(paste->isEnabled(), 1000);
+    xdoAside({"key", "ctrl+v"});
+    QTRY_COMPARE(page->pastedImages.size(), 1);
 
     // A picture of 2.4 MB comes in increments; it is pasted as before.
     QImage noise(1000, 800, QImage::Format_RGB32);
@@ -179,24 +191,25 @@ void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
     const QString picture = x.data.filePath("Copied.PNG");
     QVERIFY(noise.save(picture, "PNG"));
     offer("image/png", picture);
-    QTRY_VERIFY(paste->isEnabled() && open->isEnabled());
     clickAside(paste);
-    QTRY_COMPARE(page->pastedImages.size(), 1);
-    QCOMPARE(page->pastedImages.first().toImage(), noise);
+    QTRY_COMPARE(page->pastedImages.size(), 2);
+    QCOMPARE(page->pastedImages.last().toImage(), noise);
     // A copied picture file opens in a tab of its own.
     const QString uri = x.data.filePath("uri.txt");
     QVERIFY(FileSystem::writeBytes(uri, QUrl::fromLocalFile(picture).toEncoded()));
-    w.toolBar()->setOpenClipboardFileEnabled(false);
     offer("text/uri-list", uri);
-    QTRY_VERIFY(open->isEnabled());
     clickAside(open);
     QTRY_COMPARE(w.currentTabItem()->title, QStringLiteral("Copied.PNG"));
 
-    // The hanging owner; the buttons stay as they were until the window comes back. The longest
-    // time the window takes no input is that between two ticks of a 10 ms timer.
+    // The hanging owner: the buttons go off once it gave no answer; a paste or an open asks it
+    // again. The longest time the window takes no input is that between two ticks of a 10 ms
+    // timer.
     page = w.currentTabItem()->canvas->currentPage();
     xcb_set_selection_owner(hung, other, clipboard, XCB_CURRENT_TIME);
     xcb_flush(hung);
+    QTRY_VERIFY(!paste->isEnabled() && !open->isEnabled());
+    w.toolBar()->setPasteEnabled(true);
+    w.toolBar()->setOpenClipboardFileEnabled(true);
     QElapsedTimer beat;
     qint64 longest = 0;
     QTimer heart;

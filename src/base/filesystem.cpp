@@ -296,11 +296,13 @@ QImage FileSystem::loadBase64Image(const QString &path)
     return QImage::fromData(QByteArray::fromBase64(readAll(path)));
 }
 
-bool FileSystem::savePicture(const QImage &image, const QString &path, const char *format)
+bool FileSystem::savePicture(const QImage &image, const QString &path, const char *format,
+                             const std::atomic_bool *stop)
 {
     // For PNG the quality is the zlib level: 100 would store the pixels uncompressed.
     const bool jpeg = qstrcmp(format, "JPG") == 0;
     WholeFile file(path);
+    file.stopWhen(stop);
     return !image.isNull() && file.open(QIODevice::WriteOnly) &&
            image.save(&file, format, jpeg ? 100 : -1) && file.commit();
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
+
 struct ClipboardContent;
 
 // Small static file, folder and clipboard helpers. Failures show as false, an empty string,
@@ -64,8 +66,9 @@ public:
     static void base64EncodeFile(const QString &path);
     static QImage loadBase64Image(const QString &path);
     // Saves a picture as "PNG" (lossless, with the default compression) or "JPG" (quality 100),
-    // as a whole file.
-    static bool savePicture(const QImage &image, const QString &path, const char *format);
+    // as a whole file. A stop set meanwhile ends the save (false, nothing written).
+    static bool savePicture(const QImage &image, const QString &path, const char *format,
+                            const std::atomic_bool *stop = nullptr);
     // JPG data for the suffixes jpg and jpeg, else PNG.
     static bool savePictureBySuffix(const QImage &image, const QString &path);
 };

@@ -14,6 +14,15 @@ SystemClipboard::SystemClipboard(QObject *parent)
         silent = true;
         finish(false, ClipboardContent());
     });
+    // Our own copy is told by Qt, another owner by the source (and, on X11, by Qt as well).
+    changeTold.setSingleShot(true);
+    changeTold.setInterval(0);
+    connect(&changeTold, &QTimer::timeout, this, &SystemClipboard::changed);
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
+            [this](QClipboard::Mode mode) {
+                if (mode == QClipboard::Clipboard)
+                    changeTold.start();
+            });
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         setSource(X11ClipboardSource::open());
 }
@@ -44,7 +53,10 @@ void SystemClipboard::setSource(std::unique_ptr<ClipboardSource> value)
                     silent = false;
                     finish(true, content);
                 });
-        connect(source.get(), &ClipboardSource::ownerChanged, this, [this] { silent = false; });
+        connect(source.get(), &ClipboardSource::ownerChanged, this, [this] {
+            silent = false;
+            changeTold.start();
+        });
     }
     for (const Waiter &waiter : dropped) {
         if (waiter.context)

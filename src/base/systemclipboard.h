@@ -40,6 +40,11 @@ public:
     // What a paste or an open says when the clipboard did not answer.
     static QString noAnswerText();
 
+signals:
+    // The clipboard may hold something else: the program copied, or another owner took it.
+    // Told once on the next turn of the event loop for a burst of such changes.
+    void changed();
+
 private:
     explicit SystemClipboard(QObject *parent);
     struct Waiter
@@ -60,4 +65,5 @@ private:
     bool currentImage = false;
     bool silent = false;
     QTimer limit;
+    QTimer changeTold;
 };

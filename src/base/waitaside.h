@@ -54,3 +54,18 @@ std::optional<Result> waitAside(int limitMs, Work work)
 {
     return waitAside<Result>(limitMs, std::move(work), [](const Result &) {});
 }
+
+// Runs work on a thread of its own and hands its result to done on context's thread once the
+// work has returned; nothing is handed when context is gone by then. The thread deletes itself
+// after that; the caller may wait() for it while it runs.
+template <typename Result, typename Work, typename Done>
+QThread *runAside(QObject *context, Work work, Done done)
+{
+    auto result = std::make_shared<Result>();
+    QThread *thread = QThread::create([work = std::move(work), result] { *result = work(); });
+    QObject::connect(thread, &QThread::finished, context,
+                     [result, done = std::move(done)] { done(*result); });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return thread;
+}

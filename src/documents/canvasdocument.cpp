@@ -60,10 +60,9 @@ bool BoardDocument::asksBeforeClosing() const
 }
 
 PictureDocument *PictureDocument::open(DocumentHost *host, const QString &path,
-                                       const QString &title)
+                                       const QString &title, const QImage &read, QSize ownSize)
 {
-    QSize ownSize;
-    const QImage image = readDocumentPicture(path, &ownSize);
+    const QImage image = read.isNull() ? readDocumentPicture(path, &ownSize) : read;
     if (image.isNull()) {
         host->showMessage(QStringLiteral("读取") + path + QStringLiteral("失败"));
         return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 
 #include "documents/tabdocument.h"
@@ -47,6 +48,8 @@ class PictureDocument : public CanvasDocument
 public:
     using CanvasDocument::CanvasDocument;
 
-    // Null, with the teacher told, when the file does not read.
-    static PictureDocument *open(DocumentHost *host, const QString &path, const QString &title);
+    // Null, with the teacher told, when the file does not read. A picture already read aside
+    // (readDocumentPicture) comes as image with its ownSize; the file is not read again.
+    static PictureDocument *open(DocumentHost *host, const QString &path, const QString &title,
+                                 const QImage &image = QImage(), QSize ownSize = QSize());
 };

@@ -205,6 +205,7 @@ MainWindow::~MainWindow()
 {
     if (mainWindow == this)
         mainWindow = nullptr;
+    stopClipboardSave();
     // A slide tab's overlay lies on that tab's widgets: it goes last, as our own child.
     slides->takeOverlayBack();
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QButtonGroup>
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -65,6 +69,7 @@ public:
     void onSystemSuspended();
     void onSystemHotKey(int modifiers, int virtualKey);
     void onApplicationStateChanged(Qt::ApplicationState state);
+    void refreshClipboardButtons();
 
     // Hot keys and shortcut keys.
     bool registerHotKey(const QString &keyText);
@@ -185,12 +190,19 @@ public:
     void onRecentFileClicked(const QString &path);
     void showOpenFileDialog();
     void openFromClipboard();
+    // The files found on the clipboard, then the picture saved from it (when saved), read
+    // already as page; says so when there is neither.
+    void openClipboardFiles(const QStringList &paths, const QString &picture = QString(),
+                            const QImage &page = QImage(), QSize ownSize = QSize());
+    // Ends a save of a clipboard picture under way (the file is not kept) and waits for it.
+    void stopClipboardSave();
     // Opens pdfPath in a new PDF tab titled title. With documentPath (a document converted to
     // pdfPath) the tab stands for that document: its path, folder and recent-files entry, and
     // no remembered page. False when no tab was made.
     bool openPdfTab(const QString &pdfPath, const QString &title,
                     const QString &documentPath = QString());
-    void openImageTab(const QString &path);
+    // read and ownSize: the file's picture already read aside (readDocumentPicture).
+    void openImageTab(const QString &path, const QImage &read = QImage(), QSize ownSize = QSize());
     void newWhiteboardTab(const QString &colorName);
     RecentFilesControler *recentFiles() const { return recentFilesControler; }
 
@@ -291,6 +303,9 @@ private:
     bool dropBeforeTarget = false;
     RecentFilesControler *recentFilesControler = nullptr;
     int clipboardImageCounter = 0;
+    bool clipboardOpening = false; // from the click until the tab or the message
+    QPointer<QThread> clipboardSave;
+    std::shared_ptr<std::atomic_bool> clipboardSaveStop;
     int boardCounter = 0;
     int tabCounter = 0;
     QButtonGroup tabButtonGroup;

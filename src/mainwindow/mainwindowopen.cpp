@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/systemclipboard.h"
 #include "base/uimetrics.h"
+#include "base/waitaside.h"
 #include "documents/canvasdocument.h"
 #include "documents/documentpicture.h"
 #include "documents/pdfdocument.h"
@@ -73,9 +74,14 @@ void MainWindow::showOpenFileDialog()
 
 void MainWindow::openFromClipboard()
 {
+    // A second click while the first is read or saved would make a second tab and file.
+    if (clipboardOpening)
+        return;
+    clipboardOpening = true;
     SystemClipboard::instance().readPicture(
         this, [this](bool answered, const ClipboardContent &content) {
             if (!answered) {
+                clipboardOpening = false;
                 showMessage(SystemClipboard::noAnswerText());
                 return;
             }
@@ -84,24 +90,64 @@ void MainWindow::openFromClipboard()
                 if (url.isValid() && url.isLocalFile())
                     paths.append(url.toLocalFile());
             }
-            if (content.hasImage()) {
-                const QString folder = clipboardDirPath();
-                if (!FileSystem::dirExists(folder))
-                    FileSystem::makeDir(folder);
-                if (FileSystem::dirExists(folder)) {
-                    ++clipboardImageCounter;
-                    const QString file = folder + QStringLiteral("/截图_") +
-                                         QString::number(clipboardImageCounter) +
-                                         QStringLiteral(".png");
-                    if (FileSystem::savePicture(content.image, file, "PNG"))
-                        paths.append(file);
-                }
+            const QString folder = clipboardDirPath();
+            if (content.hasImage() && !FileSystem::dirExists(folder))
+                FileSystem::makeDir(folder);
+            if (!content.hasImage() || !FileSystem::dirExists(folder)) {
+                openClipboardFiles(paths);
+                return;
             }
-            if (paths.isEmpty())
-                showMessage(QStringLiteral("剪贴板内容为空"));
-            else
-                openFiles(paths);
+            ++clipboardImageCounter;
+            const QString file = folder + QStringLiteral("/截图_") +
+                                 QString::number(clipboardImageCounter) + QStringLiteral(".png");
+            // Encoding a big picture takes seconds: the window goes on meanwhile. The tab
+            // shows the whole file as read back, read there too.
+            struct Saved
+            {
+                bool saved = false;
+                QImage page;
+                QSize ownSize;
+            };
+            auto stop = std::make_shared<std::atomic_bool>(false);
+            clipboardSaveStop = stop;
+            clipboardSave = runAside<Saved>(
+                this,
+                [image = content.image, file, stop] {
+                    Saved result;
+                    result.saved = FileSystem::savePicture(image, file, "PNG", stop.get());
+                    if (result.saved)
+                        result.page = readDocumentPicture(file, &result.ownSize);
+                    return result;
+                },
+                [this, paths, file, stop](const Saved &result) {
+                    if (*stop) // the window is closing
+                        clipboardOpening = false;
+                    else
+                        openClipboardFiles(paths, result.saved ? file : QString(), result.page,
+                                           result.ownSize);
+                });
         });
+}
+
+void MainWindow::openClipboardFiles(const QStringList &paths, const QString &picture,
+                                    const QImage &page, QSize ownSize)
+{
+    clipboardOpening = false;
+    if (paths.isEmpty() && picture.isEmpty()) {
+        showMessage(QStringLiteral("剪贴板内容为空"));
+        return;
+    }
+    openFiles(paths);
+    if (!picture.isEmpty())
+        openImageTab(picture, page, ownSize);
+}
+
+void MainWindow::stopClipboardSave()
+{
+    if (!clipboardSave)
+        return;
+    *clipboardSaveStop = true;
+    clipboardSave->wait();
 }
 
 bool MainWindow::openPdfTab(const QString &pdfPath, const QString &title,
@@ -119,10 +165,10 @@ bool MainWindow::openPdfTab(const QString &pdfPath, const QString &title,
     return true;
 }
 
-void MainWindow::openImageTab(const QString &path)
+void MainWindow::openImageTab(const QString &path, const QImage &read, QSize ownSize)
 {
     const QString title = pictureTabTitle(path, countTabsWithPath(path));
-    PictureDocument *document = PictureDocument::open(this, path, title);
+    PictureDocument *document = PictureDocument::open(this, path, title, read, ownSize);
     if (!document)
         return;
     addTab(document->tab());

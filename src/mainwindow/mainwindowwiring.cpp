@@ -105,6 +105,9 @@ void MainWindow::connectToolBarSignals()
 
     connect(timerWidget, &TimerWidget::closed, this, [this] { onTimerWidgetClosed(); });
     connect(floatCamera, &FloatCameraDialog::toClose, this, [this] { onFloatCameraClosed(); });
+    // A copy of our own or another program's: paste follows without leaving the window.
+    connect(&SystemClipboard::instance(), &SystemClipboard::changed, this,
+            [this] { refreshClipboardButtons(); });
 }
 
 void MainWindow::onToolBarStripRangeChanged(int, int max)
@@ -421,6 +424,7 @@ void MainWindow::stopServices()
     closeAllTabs();
     ui.cameraWidget->stopCamera();
     floatCamera->closeCamera();
+    stopClipboardSave();
     if (FileSystem::dirExists(clipboardDirPath()))
         FileSystem::clearDir(clipboardDirPath());
     delete upgradeWidget;
@@ -474,16 +478,20 @@ void MainWindow::showAboutDialog()
 
 void MainWindow::onApplicationStateChanged(Qt::ApplicationState state)
 {
-    // The buttons follow when the owner answers; one that does not leaves them off.
-    SystemClipboard &clipboard = SystemClipboard::instance();
     if (state == Qt::ApplicationActive)
-        clipboard.forgetSilence();
-    clipboard.readFormats(this, [this](bool, const ClipboardContent &content) {
+        SystemClipboard::instance().forgetSilence();
+    refreshClipboardButtons();
+    recordingControl->notifyApplicationState(static_cast<int>(state));
+}
+
+void MainWindow::refreshClipboardButtons()
+{
+    // The buttons follow when the owner answers; one that does not leaves them off.
+    SystemClipboard::instance().readFormats(this, [this](bool, const ClipboardContent &content) {
         toolBarPort->setOpenClipboardFileEnabled(
             FileSystem::clipboardHasOpenableFile(content, supportedFileSuffixes()));
         toolBarPort->setPasteEnabled(FileSystem::clipboardHasImage(content));
     });
-    recordingControl->notifyApplicationState(static_cast<int>(state));
 }
 
 void MainWindow::onSystemSuspended()

@@ -16,6 +16,9 @@ namespace {
 
 std::atomic<qint64> testSpaceLeft{-1};
 
+// Small writes reach the disk in pieces of this size.
+constexpr int pieceBytes = 1 << 20;
+
 // Within the 255 bytes a name may have, whatever the target's name.
 QByteArray hiddenPrefix(const QByteArray &name)
 {
@@ -216,6 +219,7 @@ bool WholeFile::open(OpenMode mode)
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
         removeEarlierAsides(folder, base);
     target = path;
+    pending.reserve(pieceBytes); // kept through each flush
     return QIODevice::open(mode | Unbuffered);
 }
 
@@ -241,6 +245,29 @@ qint64 WholeFile::writeData(const char *data, qint64 size)
 {
     if (fd < 0 || failed)
         return -1;
+    if (stop && *stop) {
+        fail(ECANCELED);
+        return -1;
+    }
+    // Encoders hand over a few bytes at a time: those gather, large writes go straight.
+    if (size < pieceBytes) {
+        pending.append(data, int(size));
+        if (pending.size() >= pieceBytes && !flush())
+            return -1;
+        return size;
+    }
+    return flush() && put(data, size) ? size : -1;
+}
+
+bool WholeFile::flush()
+{
+    const bool ok = put(pending.constData(), pending.size());
+    pending.resize(0);
+    return ok;
+}
+
+bool WholeFile::put(const char *data, qint64 size)
+{
     qint64 done = 0;
     while (done < size) {
         const qint64 left = testSpaceLeft;
@@ -249,16 +276,14 @@ qint64 WholeFile::writeData(const char *data, qint64 size)
         if (n < 0 && errno == EINTR)
             continue;
         // A full disk shows as a short write first, then as ENOSPC; either ends the file.
-        if (n <= 0) {
-            fail(n < 0 ? errno : ENOSPC);
-            return -1;
-        }
+        if (n <= 0)
+            return fail(n < 0 ? errno : ENOSPC);
         done += n;
         written += n;
         if (left >= 0)
             testSpaceLeft -= n;
     }
-    return size;
+    return true;
 }
 
 bool WholeFile::fail(int error)
@@ -273,7 +298,7 @@ bool WholeFile::commit()
 {
     if (fd < 0 || !isOpen())
         return false;
-    bool ok = !failed;
+    bool ok = !failed && (!stop || !*stop || fail(ECANCELED)) && flush();
     // Where the file system keeps no such modes (a stick's FAT), the bytes matter more.
     struct stat st = {};
     if (ok && keptMode >= 0 && ::fstat(fd, &st) == 0 && int(st.st_mode & 07777) != keptMode)
@@ -299,6 +324,7 @@ bool WholeFile::commit()
 
 void WholeFile::discard()
 {
+    pending.clear();
     if (fd >= 0) {
         ::close(fd);
         fd = -1;

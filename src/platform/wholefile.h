@@ -6,11 +6,13 @@
 
 #include <atomic>
 
-// A file written whole or not at all. The bytes go unbuffered to a hidden file beside the
-// target, and every write(2) is checked as it happens; commit() syncs that file and renames it
-// over the target only when the disk took every byte. Without a commit, or after any failure,
-// the hidden file is removed: the older file stays as it was and nothing partial carries the
-// name. (QSaveFile is not enough: it calls a write onto a full disk a success.)
+// A file written whole or not at all. The bytes go to a hidden file beside the target, small
+// writes gathered into pieces of a megabyte, and every write(2) is checked as it happens (a
+// failure shows at the write that reaches the disk, at the latest at the commit). commit()
+// syncs that file and renames it over the target only when the disk took every byte. Without
+// a commit, or after any failure, the hidden file is removed: the older file stays as it was
+// and nothing partial carries the name. (QSaveFile is not enough: it calls a write onto a full
+// disk a success.)
 //
 //     WholeFile file(path);
 //     if (file.open(QIODevice::WriteOnly)) {
@@ -51,6 +53,9 @@ public:
     bool commit();
     // Drops what was written so far; so does close() before a commit.
     void discard();
+    // Once *value is set, the next write and the commit fail (ECANCELED): a save nobody waits
+    // for ends at its next piece. Set before open; value outlives the file.
+    void stopWhen(const std::atomic_bool *value) { stop = value; }
     void close() override;
     // Why the last open, write or commit failed, as an errno value (ENOSPC: the disk is full);
     // 0 when nothing failed.
@@ -58,7 +63,7 @@ public:
 
     bool isSequential() const override { return true; }
     // The bytes the file has taken so far.
-    qint64 size() const override { return written; }
+    qint64 size() const override { return written + pending.size(); }
 
     // For tests that cannot have a small disk: whole files written after this take at most bytes
     // in all, and a write past them fails with "no space left" as on a full disk. Negative lifts
@@ -71,6 +76,8 @@ protected:
 
 private:
     bool fail(int error);
+    bool flush();
+    bool put(const char *data, qint64 size);
     void removeEarlierAsides(const QByteArray &folder, const QByteArray &base) const;
 
     QString target;
@@ -79,6 +86,8 @@ private:
     QByteArray tempName;
     int fd = -1;
     bool failed = false;
-    qint64 written = 0;
+    qint64 written = 0; // reached the disk
+    QByteArray pending; // not yet
+    const std::atomic_bool *stop = nullptr;
     int keptMode = -1; // of the file replaced; a new one has 0666 less the umask
 };

@@ -195,17 +195,6 @@ VideoRecorder::VideoRecorder(QObject *parent)
     connect(&finishLimit, &QTimer::timeout, this, &VideoRecorder::finishLate);
 }
 
-template <typename Result, typename Work, typename Done>
-QThread *VideoRecorder::runAside(Work work, Done done)
-{
-    auto result = std::make_shared<Result>();
-    QThread *thread = QThread::create([work = std::move(work), result] { *result = work(); });
-    connect(thread, &QThread::finished, this, [result, done = std::move(done)] { done(*result); });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
-    return thread;
-}
-
 VideoRecorder::~VideoRecorder()
 {
     diskWatch.stop();
@@ -438,6 +427,7 @@ bool VideoRecorder::openOutputFile()
 void VideoRecorder::discardFile()
 {
     runAside<bool>(
+        this,
         [out = state, name = current.outputFileName] {
             dropFile(*out, name);
             return true;
@@ -697,14 +687,15 @@ void VideoRecorder::checkDisk()
     }
     diskAsked.start();
     const QString folder = QFileInfo(current.outputFileName).absolutePath();
-    runAside<qint64>([disk = backend, folder] { return disk->freeBytes(folder); },
-                     [this, run = runs](qint64 free) {
-                         if (run != runs || !diskAsked.isValid())
-                             return;
-                         diskAsked.invalidate();
-                         if (free < diskReserveBytes)
-                             diskLow(free);
-                     });
+    runAside<qint64>(
+        this, [disk = backend, folder] { return disk->freeBytes(folder); },
+        [this, run = runs](qint64 free) {
+            if (run != runs || !diskAsked.isValid())
+                return;
+            diskAsked.invalidate();
+            if (free < diskReserveBytes)
+                diskLow(free);
+        });
 }
 
 // Free space below the reserve is a full disk, told as such; none known (the folder gone or not
@@ -734,6 +725,7 @@ void VideoRecorder::finishRecording()
     state->dropped = true;
     finishers.removeAll(nullptr);
     finishers << runAside<int>(
+        this,
         [out = state, name = current.outputFileName, sync = fileSync(), refused = startRefused] {
             return int(refused ? removeFile(*out, name) : finishFile(*out, name, sync));
         },

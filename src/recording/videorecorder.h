@@ -83,10 +83,6 @@ private:
     void refuse(const QString &text);
     void checkDisk();
     void diskLow(qint64 free);
-    // Runs work on a thread of its own, done with its result in the recorder's thread; work
-    // that never returns (a network folder that stopped answering) is left to itself.
-    template <typename Result, typename Work, typename Done>
-    QThread *runAside(Work work, Done done);
     bool soundOn() const { return current.audioMode != 3; }
 
     RecordingOptions current;

@@ -31,9 +31,9 @@
 #include "mainwindow/recentfilescontroler.h"
 
 #include "boxanswerer.h"
-#include "eventgapwatch.h"
 #include "fakes.h"
 #include "pdffixtures.h"
+#include "recordingfakes.h"
 #include "windowsetup.h"
 
 namespace {

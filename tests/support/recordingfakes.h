@@ -22,8 +22,6 @@
 #include "platform/steadyclock.h"
 #include "recording/recordingbackend.h"
 
-#include "eventgapwatch.h"
-
 // Switches set before start and what the sources saw, read after the writers are gone. The
 // recorder keeps its backend alive as long as the writers that use it.
 struct FakeRecordingState
@@ -212,6 +210,21 @@ private:
     qint64 startNs = 0;
     int rate = 44100, channels = 2;
     qint64 produced = 0; // frames since the first captured one
+};
+
+// The longest the calling thread's events stood still while the watch lives.
+struct EventGapWatch
+{
+    QTimer ticks;
+    QElapsedTimer sinceTick;
+    qint64 longestMs = 0;
+    EventGapWatch()
+    {
+        QObject::connect(&ticks, &QTimer::timeout,
+                         [this] { longestMs = qMax(longestMs, sinceTick.restart()); });
+        sinceTick.start();
+        ticks.start(20);
+    }
 };
 
 class FakeRecordingBackend : public RecordingBackend, public FakeRecordingState

@@ -32,6 +32,7 @@
 
 #include "boxanswerer.h"
 #include "fakes.h"
+#include "fulldisk.h"
 #include "pdffixtures.h"
 #include "recordingfakes.h"
 #include "windowsetup.h"
@@ -750,6 +751,15 @@ void TestDocuments::clipboardPictures()
         return QDir(clipboardDirPath()).entryList(QDir::Files | QDir::Hidden).size();
     };
     QCOMPARE(clipboardFiles(), 4);
+    {
+        FullDisk disk(clipboardDirPath(), 64);
+        disk.fill(true);
+        BoxAnswerer answer(QStringLiteral("OK"));
+        w->openFromClipboard();
+        QTRY_COMPARE_WITH_TIMEOUT(answer.texts.size(), 1, 30000);
+        QCOMPARE(answer.texts.first(), QStringLiteral("打开剪贴板文件失败：磁盘空间不足"));
+        QCOMPARE(w->tabList().size(), 5);
+    }
     w->openFromClipboard();
     QElapsedTimer closing;
     closing.start();

@@ -297,14 +297,17 @@ QImage FileSystem::loadBase64Image(const QString &path)
 }
 
 bool FileSystem::savePicture(const QImage &image, const QString &path, const char *format,
-                             const std::atomic_bool *stop)
+                             const std::atomic_bool *stop, int *error)
 {
     // For PNG the quality is the zlib level: 100 would store the pixels uncompressed.
     const bool jpeg = qstrcmp(format, "JPG") == 0;
     WholeFile file(path);
     file.stopWhen(stop);
-    return !image.isNull() && file.open(QIODevice::WriteOnly) &&
-           image.save(&file, format, jpeg ? 100 : -1) && file.commit();
+    const bool ok = !image.isNull() && file.open(QIODevice::WriteOnly) &&
+                    image.save(&file, format, jpeg ? 100 : -1) && file.commit();
+    if (!ok && error)
+        *error = file.error();
+    return ok;
 }
 
 bool FileSystem::savePictureBySuffix(const QImage &image, const QString &path)

@@ -66,9 +66,10 @@ public:
     static void base64EncodeFile(const QString &path);
     static QImage loadBase64Image(const QString &path);
     // Saves a picture as "PNG" (lossless, with the default compression) or "JPG" (quality 100),
-    // as a whole file. A stop set meanwhile ends the save (false, nothing written).
+    // as a whole file. A stop set meanwhile ends the save (false, nothing written). error, when
+    // given, receives why a save failed (an errno value, 0 when the disk was not the cause).
     static bool savePicture(const QImage &image, const QString &path, const char *format,
-                            const std::atomic_bool *stop = nullptr);
+                            const std::atomic_bool *stop = nullptr, int *error = nullptr);
     // JPG data for the suffixes jpg and jpeg, else PNG.
     static bool savePictureBySuffix(const QImage &image, const QString &path);
 };

@@ -190,10 +190,16 @@ public:
     void onRecentFileClicked(const QString &path);
     void showOpenFileDialog();
     void openFromClipboard();
-    // The files found on the clipboard, then the picture saved from it (when saved), read
-    // already as page; says so when there is neither.
-    void openClipboardFiles(const QStringList &paths, const QString &picture = QString(),
-                            const QImage &page = QImage(), QSize ownSize = QSize());
+    // A picture from the clipboard as it was saved: its file, read back as page, or why not.
+    struct SavedPicture
+    {
+        QString path;
+        QImage page;
+        QSize ownSize;
+        int error = 0;
+    };
+    // The files found on the clipboard, then the saved picture; says so when there is neither.
+    void openClipboardFiles(const QStringList &paths, const SavedPicture &picture);
     // Ends a save of a clipboard picture under way (the file is not kept) and waits for it.
     void stopClipboardSave();
     // Opens pdfPath in a new PDF tab titled title. With documentPath (a document converted to

@@ -94,7 +94,7 @@ void MainWindow::openFromClipboard()
             if (content.hasImage() && !FileSystem::dirExists(folder))
                 FileSystem::makeDir(folder);
             if (!content.hasImage() || !FileSystem::dirExists(folder)) {
-                openClipboardFiles(paths);
+                openClipboardFiles(paths, SavedPicture());
                 return;
             }
             ++clipboardImageCounter;
@@ -102,44 +102,39 @@ void MainWindow::openFromClipboard()
                                  QString::number(clipboardImageCounter) + QStringLiteral(".png");
             // Encoding a big picture takes seconds: the window goes on meanwhile. The tab
             // shows the whole file as read back, read there too.
-            struct Saved
-            {
-                bool saved = false;
-                QImage page;
-                QSize ownSize;
-            };
             auto stop = std::make_shared<std::atomic_bool>(false);
             clipboardSaveStop = stop;
-            clipboardSave = runAside<Saved>(
+            clipboardSave = runAside<SavedPicture>(
                 this,
                 [image = content.image, file, stop] {
-                    Saved result;
-                    result.saved = FileSystem::savePicture(image, file, "PNG", stop.get());
-                    if (result.saved)
-                        result.page = readDocumentPicture(file, &result.ownSize);
-                    return result;
+                    SavedPicture saved;
+                    if (FileSystem::savePicture(image, file, "PNG", stop.get(), &saved.error)) {
+                        saved.path = file;
+                        saved.page = readDocumentPicture(file, &saved.ownSize);
+                    }
+                    return saved;
                 },
-                [this, paths, file, stop](const Saved &result) {
+                [this, paths, stop](const SavedPicture &saved) {
                     if (*stop) // the window is closing
                         clipboardOpening = false;
                     else
-                        openClipboardFiles(paths, result.saved ? file : QString(), result.page,
-                                           result.ownSize);
+                        openClipboardFiles(paths, saved);
                 });
         });
 }
 
-void MainWindow::openClipboardFiles(const QStringList &paths, const QString &picture,
-                                    const QImage &page, QSize ownSize)
+void MainWindow::openClipboardFiles(const QStringList &paths, const SavedPicture &picture)
 {
     clipboardOpening = false;
-    if (paths.isEmpty() && picture.isEmpty()) {
+    // A full disk is not an empty clipboard.
+    if (picture.error)
+        showMessage(QStringLiteral("打开剪贴板文件失败：") +
+                    FileSystem::writeErrorText(picture.error));
+    else if (paths.isEmpty() && picture.path.isEmpty())
         showMessage(QStringLiteral("剪贴板内容为空"));
-        return;
-    }
     openFiles(paths);
-    if (!picture.isEmpty())
-        openImageTab(picture, page, ownSize);
+    if (!picture.path.isEmpty())
+        openImageTab(picture.path, picture.page, picture.ownSize);
 }
 
 void MainWindow::stopClipboardSave()

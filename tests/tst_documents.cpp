@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -760,11 +761,15 @@ void TestDocuments::clipboardPictures()
         QCOMPARE(answer.texts.first(), QStringLiteral("打开剪贴板文件失败：磁盘空间不足"));
         QCOMPARE(w->tabList().size(), 5);
     }
+    // Noise takes seconds to encode: a quit that waited for the save would show.
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(photo.bits()),
+                                          photo.sizeInBytes() / 4);
+    QApplication::clipboard()->setImage(photo);
     w->openFromClipboard();
     QElapsedTimer closing;
     closing.start();
     w->quit();
-    QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
     QCOMPARE(clipboardFiles(), 0);
 }
 

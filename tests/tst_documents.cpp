@@ -730,8 +730,7 @@ void TestDocuments::clipboardPictures()
     w->openFromClipboard();
     QTRY_COMPARE(titles(w->tabList()).mid(2), QStringList({"c.png", "截图_3.png"}));
 
-    // A photo of 6000x4000 is saved and read back beside the window, which goes on; a window
-    // closed meanwhile waits for nothing and keeps no file.
+    // A 6000x4000 photo is saved and read back beside the window, which goes on meanwhile.
     QImage photo(6000, 4000, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y) {
         auto *line = reinterpret_cast<quint32 *>(photo.scanLine(y));

@@ -164,8 +164,7 @@ void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
         xdoAside({"windowactivate", "--sync", QString::number(w.winId())});
         QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
     };
-    // The buttons follow the new owner (of a picture, or of a picture file) while the window
-    // stays active.
+    // The buttons follow a new owner (a picture, a picture file) while the window stays active.
     const auto offer = [&](const QString &type, const QString &file) {
         const xcb_window_t before = owner();
         w.toolBar()->setPasteEnabled(false);
@@ -201,9 +200,8 @@ void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
     clickAside(open);
     QTRY_COMPARE(w.currentTabItem()->title, QStringLiteral("Copied.PNG"));
 
-    // The hanging owner: the buttons go off once it gave no answer; a paste or an open asks it
-    // again. The longest time the window takes no input is that between two ticks of a 10 ms
-    // timer.
+    // The hanging owner turns the buttons off; a paste or an open asks it again. The longest
+    // time the window takes no input is that between two ticks of a 10 ms timer.
     page = w.currentTabItem()->canvas->currentPage();
     xcb_set_selection_owner(hung, other, clipboard, XCB_CURRENT_TIME);
     xcb_flush(hung);

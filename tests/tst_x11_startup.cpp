@@ -222,13 +222,14 @@ void TestX11Startup::unusableDataFolderShowsTheStartupError()
 void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo_data()
 {
     QTest::addColumn<bool>("readOnly");
-    QTest::addColumn<bool>("crashed"); // the last start left its lock file
+    QTest::addColumn<QString>("owner"); // whom the lock file names: a crash's, a power cut's
     QTest::addColumn<QStringList>("files");
     const QStringList pdf{QDir::temp().filePath("第一课 复习.pdf")};
-    QTest::newRow("full, no file") << false << false << QStringList();
-    QTest::newRow("full after a crash, a PDF") << false << true << pdf;
-    QTest::newRow("read-only, a PDF") << true << false << pdf;
-    QTest::newRow("read-only after a crash, no file") << true << true << QStringList();
+    for (const char *disk : {"full", "read-only"})
+        for (const char *owner :
+             {"", "dead", "sleep", "sleep, earlier boot", "this start", "ours, earlier boot"})
+            QTest::addRow("%s, %s", disk, owner)
+                << (*disk == 'r') << owner << (*owner ? pdf : QStringList());
 }
 
 // The home's disk filled (or went read-only) after a start made the program's folders: the next
@@ -236,30 +237,39 @@ void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo_data()
 void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo()
 {
     QFETCH(bool, readOnly);
-    QFETCH(bool, crashed);
+    QFETCH(QString, owner);
     QFETCH(QStringList, files);
     X11WindowTree tree;
     QTemporaryDir dir;
     FullDisk disk(dir.filePath("home"), 512);
     if (!disk.real)
         QSKIP("a small disk of its own needs root in the test run's mount namespace");
-    ChildProcess app;
+    ChildProcess app, other;
     app.setProcessEnvironment(
         environmentFor(dir.filePath("home/data"), dir.filePath("home/config")));
     app.start(QB_APP_PATH, QStringList());
     QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
     QTRY_VERIFY(QFileInfo::exists(dir.filePath("home/data/quillboard/opflist.dll"))); // all made
-    ::kill(pid_t(app.processId()), crashed ? SIGKILL : SIGTERM);
+    ::kill(pid_t(app.processId()), owner.isEmpty() ? SIGTERM : SIGKILL);
     QVERIFY(app.waitForFinished(15000));
-    QCOMPARE(QFileInfo::exists(dir.filePath("home/config/quillboard/lock")), crashed);
+    const QString lock = dir.filePath("home/config/quillboard/lock");
+    QCOMPARE(QFileInfo::exists(lock), !owner.isEmpty());
+    // The next start waits in a shell, whose id it keeps, for the full disk.
+    app.start("sh", QStringList{"-c", "read go; exec \"$@\"", "sh", QB_APP_PATH} + files);
+    QVERIFY(QFile::copy("/bin/sleep", dir.filePath("quillboard"))); // named as we are
+    other.start(owner.startsWith("ours") ? dir.filePath("quillboard") : "sleep", {"60"});
+    QVERIFY(other.waitForStarted());
+    const qint64 pid = owner == "this start" ? app.processId() : other.processId();
+    const QString edit = QString("5s/./%1/g;1c%2").arg(owner.contains("earlier") ? "0" : "&");
+    if (owner.size() > 4) // a power cut's: the id names another live process, or this start
+        QCOMPARE(QProcess::execute("sed", {"-i", edit.arg(pid), lock}), 0);
     if (readOnly)
         QCOMPARE(::mount(nullptr, disk.folder, nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     else
         disk.fill(true);
     const QStringList before = filesBelow(dir.filePath("home"), QDir::Hidden);
     QVERIFY(files.isEmpty() || writeTestPdf(files.first(), a4Pages(2)));
-
-    app.start(QB_APP_PATH, files);
+    QCOMPARE(app.write("go\n"), 3);
     QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
     QVERIFY(waitForWindow(tree, "墨岚白板消息", 15000) != 0);
     QString said, told = readOnly ? "磁盘只读，无法写入：在文件夹可以写入之前，"

@@ -8,9 +8,6 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include <cerrno>
-#include <csignal>
-
 #include "app/anativeeventfilter.h"
 #include "app/application.h"
 #include "app/crashhandler.h"
@@ -54,16 +51,6 @@ QString usableFolder(QStandardPaths::StandardLocation location, const QString &m
         return QString();
     }
     return path;
-}
-
-// Whether the lock file names a process that still runs (a start that took the folder's lock
-// meets one only from a build that had no such lock, or a stale file a full disk kept).
-bool lockFileOwnerRuns(const QLockFile &lock)
-{
-    qint64 pid = 0;
-    QString host, name;
-    return lock.getLockInfo(&pid, &host, &name) && pid > 0 &&
-           (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 // writeError: why the data folder takes nothing (an errno value), told once the window shows.
@@ -155,16 +142,18 @@ int main(int argc, char *argv[])
         error);
     if (configDir.isEmpty())
         return error;
-    // Another instance runs only where it holds the folder's lock, or a lock file of a process
-    // that still runs. A lock file that cannot be written (a full or read-only disk) is no such
-    // sign: then this start runs the window and says what cannot be kept.
+    // Another instance runs only where it holds the folder's lock, or where the lock file names
+    // one that runs now (a build without the folder's lock). A stale lock file that cannot be
+    // replaced (a full or read-only disk) is no sign: this start runs the window and says what
+    // cannot be kept.
     FolderLock instanceLock(configDir);
     const FolderLock::State folderLock = instanceLock.tryLock(500);
-    QLockFile lock(configDir + QStringLiteral("/lock"));
+    const QString lockFile = configDir + QStringLiteral("/lock");
+    QLockFile lock(lockFile);
     bool anotherRuns = folderLock == FolderLock::HeldElsewhere;
     if (!anotherRuns && !lock.tryLock(folderLock == FolderLock::Taken ? 0 : 500))
         anotherRuns = lock.error() == QLockFile::LockFailedError &&
-                      (folderLock != FolderLock::Taken || lockFileOwnerRuns(lock));
+                      (folderLock != FolderLock::Taken || lockFileNamesRunningInstance(lockFile));
     if (!anotherRuns) {
         int writeError = folderWriteError(appDataDir);
         if (writeError == 0 && !lock.isLocked())

@@ -2,12 +2,30 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSysInfo>
 #include <QThread>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
+
+namespace {
+
+// The file name of the program the process runs; empty for one gone, a zombie or another user's.
+QByteArray programOf(qint64 pid)
+{
+    char target[PATH_MAX];
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+    QByteArray path(target, int(qMax<ssize_t>(size, 0)));
+    if (path.endsWith(" (deleted)")) // replaced by an update while it ran
+        path.chop(10);
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+} // namespace
 
 FolderLock::FolderLock(const QString &folder)
     : path(QFile::encodeName(folder))
@@ -36,6 +54,25 @@ FolderLock::State FolderLock::tryLock(int timeoutMs)
             return HeldElsewhere;
         QThread::msleep(20);
     }
+}
+
+bool lockFileNamesRunningInstance(const QString &lockFile)
+{
+    QFile file(lockFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    bool number = false;
+    const qint64 pid = lines.value(0).toLongLong(&number);
+    const QByteArray host = lines.value(2), machine = lines.value(3), boot = lines.value(4);
+    const bool thisMachine = machine.isEmpty()
+                                 ? host.isEmpty() || host == QSysInfo::machineHostName().toUtf8()
+                                 : machine == QSysInfo::machineUniqueId();
+    if (!number || pid <= 0 || pid == ::getpid() || !thisMachine ||
+        (!boot.isEmpty() && boot != QSysInfo::bootUniqueId()))
+        return false;
+    const QByteArray program = programOf(pid);
+    return !program.isEmpty() && program == programOf(::getpid());
 }
 
 int folderWriteError(const QString &folder)

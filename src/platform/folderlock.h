@@ -27,6 +27,11 @@ private:
     int fd = -1;
 };
 
+// Whether the lock file (a line each: process id, program, host, machine id, boot id) names a
+// process that runs now as this program on this machine in this boot, and is not this one.
+// After a power cut its id often names some other live process.
+bool lockFileNamesRunningInstance(const QString &lockFile);
+
 // Why the folder takes no new file with a few bytes in it, as an errno value (ENOSPC: the disk
 // is full; EROFS, EACCES); 0 when it does. Nothing is left in the folder.
 int folderWriteError(const QString &folder);

@@ -6,6 +6,7 @@
 #include "mainwindow/handoffwatch.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/desktopentry.h"
+#include "platform/folderlock.h"
 #include "platform/moduleloader.h"
 
 #include "boxanswerer.h"
@@ -95,11 +96,11 @@ private slots:
             QVERIFY2(cached.contains(QByteArray(type) + "=quillboard.desktop;"), type);
         }
 
-        // The desktop starts the program with the file; while an instance holds the lock the
-        // program hands the file over and exits, which shows it got the path whole.
+        // The desktop starts the program with the file; while an instance holds the folder's
+        // lock the program hands the file over and exits, which shows it got the path whole.
         QVERIFY(QDir().mkpath(m_home.path() + "/config/quillboard"));
-        QLockFile lock(m_home.path() + "/config/quillboard/lock");
-        QVERIFY(lock.tryLock(0));
+        FolderLock lock(m_home.path() + "/config/quillboard");
+        QCOMPARE(lock.tryLock(0), FolderLock::Taken);
         const QString lesson = m_home.path() + "/a lesson.pdf";
         QCOMPARE(run("gio", {"launch", entry, lesson}), 0);
         QTRY_COMPARE_WITH_TIMEOUT(

@@ -254,7 +254,6 @@ void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo()
     QVERIFY(app.waitForFinished(15000));
     const QString lock = dir.filePath("home/config/quillboard/lock");
     QCOMPARE(QFileInfo::exists(lock), !owner.isEmpty());
-    // The next start waits in a shell, whose id it keeps, for the full disk.
     app.start("sh", QStringList{"-c", "read go; exec \"$@\"", "sh", QB_APP_PATH} + files);
     QVERIFY(QFile::copy("/bin/sleep", dir.filePath("quillboard"))); // named as we are
     other.start(owner.startsWith("ours") ? dir.filePath("quillboard") : "sleep", {"60"});
@@ -269,7 +268,7 @@ void TestX11Startup::startOnAFullOrReadOnlyDiskRunsAndSaysSo()
         disk.fill(true);
     const QStringList before = filesBelow(dir.filePath("home"), QDir::Hidden);
     QVERIFY(files.isEmpty() || writeTestPdf(files.first(), a4Pages(2)));
-    QCOMPARE(app.write("go\n"), 3);
+    QCOMPARE(app.write("go\n"), 3); // the start waited in a shell, whose id it keeps
     QVERIFY(waitForWindow(tree, appTitle, 15000) != 0);
     QVERIFY(waitForWindow(tree, "墨岚白板消息", 15000) != 0);
     QString said, told = readOnly ? "磁盘只读，无法写入：在文件夹可以写入之前，"

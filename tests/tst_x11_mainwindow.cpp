@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QTextEdit>
 
+#include "base/filesystem.h"
 #include "base/globals.h"
 #include "base/paths.h"
 #include "base/uimetrics.h"
@@ -193,6 +194,31 @@ void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
     clickAside(paste);
     QTRY_COMPARE(page->pastedImages.size(), 2);
     QCOMPARE(page->pastedImages.last().toImage(), noise);
+    // Pictures it cannot take: a cut one, one too big to decode (a BMP of 40000x40000), a dot
+    // too small for a tab. Each is told, and leaves no tab, file or pasted frame.
+    const QString cut = x.data.filePath("cut"), big = x.data.filePath("big"),
+                  dot = x.data.filePath("dot");
+    QVERIFY(FileSystem::writeBytes(cut, FileSystem::readAll(picture).left(5000)));
+    const QImage one(1, 1, QImage::Format_RGB32);
+    QVERIFY(one.save(dot, "PNG") && one.save(big, "BMP"));
+    QByteArray bmp = FileSystem::readAll(big);
+    for (int at : {18, 22}) // the width and height it claims
+        qToLittleEndian<qint32>(40000, bmp.data() + at);
+    QVERIFY(FileSystem::writeBytes(big, bmp));
+    const int tabs = w.tabList().size();
+    for (const QString &file : {cut, big, dot}) {
+        offer(file == big ? "image/bmp" : "image/png", file);
+        for (QAbstractButton *button : {open, paste}) {
+            BoxAnswerer ok(QStringLiteral("确定"));
+            clickAside(button);
+            QTRY_COMPARE(ok.texts.value(0), file == dot ? "不支持的文件尺寸，最小允许尺寸：30×30"
+                                                        : SystemClipboard::unreadablePictureText());
+            if (file == dot) // a dot is pasted as it is
+                break;
+        }
+    }
+    QVERIFY(page->pastedImages.size() == 2 && w.tabList().size() == tabs);
+    QVERIFY(QDir(clipboardDirPath()).isEmpty());
     // A copied picture file opens in a tab of its own.
     const QString uri = x.data.filePath("uri.txt");
     QVERIFY(FileSystem::writeBytes(uri, QUrl::fromLocalFile(picture).toEncoded()));

@@ -83,6 +83,11 @@ QString SystemClipboard::noAnswerText()
     return QStringLiteral("剪贴板没有响应，持有剪贴板内容的程序可能正忙，请稍后再试");
 }
 
+QString SystemClipboard::unreadablePictureText()
+{
+    return QStringLiteral("剪贴板中的图片无法读取：图片已损坏，或太大而内存不足");
+}
+
 void SystemClipboard::request(QObject *context, bool withImage, Done done)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();

@@ -582,14 +582,19 @@ void BoardEditing::paste()
                     editHost()->showMessage(SystemClipboard::noAnswerText());
                 return;
             }
-            pastePicture(FileSystem::clipboardImage(content));
+            // A decoded picture may still be too big for a pixmap.
+            const QPixmap pixmap = QPixmap::fromImage(FileSystem::clipboardImage(content));
+            if (!pixmap.isNull())
+                pastePicture(pixmap);
+            else if (FileSystem::clipboardHasImage(content) && editHost())
+                editHost()->showMessage(SystemClipboard::unreadablePictureText());
         });
 }
 
-void BoardEditing::pastePicture(const QImage &image)
+void BoardEditing::pastePicture(const QPixmap &pixmap)
 {
     PageData *page = editedPage();
-    if (!page || image.isNull())
+    if (!page || pixmap.isNull())
         return;
     QRectF fit;
     QPointF at;
@@ -600,7 +605,6 @@ void BoardEditing::pastePicture(const QImage &image)
     PaintProperty *property = editProperty();
     if (property && property->paintTool != PaintTool::Selection && editHost())
         editHost()->clickPaintTool(PaintTool::Selection);
-    const QPixmap pixmap = QPixmap::fromImage(image);
     page->pastedImages.append(pixmap);
 
     QSizeF size = pixmap.size();

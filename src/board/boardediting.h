@@ -115,7 +115,7 @@ public:
     // question, the photo clean-up of a pasted picture and the picture export.
     void paste();
     // The rest of the paste once the clipboard has answered.
-    void pastePicture(const QImage &image);
+    void pastePicture(const QPixmap &pixmap);
     void selectAll();
     void confirmClearScreen();
     // Replaces the pasted picture shown in the marquee by its cleaned copy; false when none is.

@@ -197,6 +197,7 @@ public:
         QImage page;
         QSize ownSize;
         int error = 0;
+        bool unreadable = false; // the picture did not decode
     };
     // The files found on the clipboard, then the saved picture; says so when there is neither.
     void openClipboardFiles(const QStringList &paths, const SavedPicture &picture);
@@ -207,8 +208,9 @@ public:
     // no remembered page. False when no tab was made.
     bool openPdfTab(const QString &pdfPath, const QString &title,
                     const QString &documentPath = QString());
-    // read and ownSize: the file's picture already read aside (readDocumentPicture).
-    void openImageTab(const QString &path, const QImage &read = QImage(), QSize ownSize = QSize());
+    // read and ownSize: the file's picture already read aside (readDocumentPicture). False
+    // when no tab was made (the reason told).
+    bool openImageTab(const QString &path, const QImage &read = QImage(), QSize ownSize = QSize());
     void newWhiteboardTab(const QString &colorName);
     RecentFilesControler *recentFiles() const { return recentFilesControler; }
 

@@ -90,11 +90,14 @@ void MainWindow::openFromClipboard()
                 if (url.isValid() && url.isLocalFile())
                     paths.append(url.toLocalFile());
             }
+            SavedPicture none;
+            // A picture named but not decoded: told, and no file is written for it.
+            none.unreadable = content.hasImage() && content.image.isNull();
             const QString folder = clipboardDirPath();
-            if (content.hasImage() && !FileSystem::dirExists(folder))
+            if (content.hasImage() && !none.unreadable && !FileSystem::dirExists(folder))
                 FileSystem::makeDir(folder);
-            if (!content.hasImage() || !FileSystem::dirExists(folder)) {
-                openClipboardFiles(paths, SavedPicture());
+            if (!content.hasImage() || none.unreadable || !FileSystem::dirExists(folder)) {
+                openClipboardFiles(paths, none);
                 return;
             }
             ++clipboardImageCounter;
@@ -108,10 +111,14 @@ void MainWindow::openFromClipboard()
                 this,
                 [image = content.image, file, stop] {
                     SavedPicture saved;
-                    if (FileSystem::savePicture(image, file, "PNG", stop.get(), &saved.error)) {
-                        saved.path = file;
+                    if (FileSystem::savePicture(image, file, "PNG", stop.get(), &saved.error))
                         saved.page = readDocumentPicture(file, &saved.ownSize);
-                    }
+                    // Without a write error, the encoding or the reading back ran out of memory.
+                    saved.unreadable = !saved.error && saved.page.isNull();
+                    if (saved.page.isNull())
+                        FileSystem::removeFile(file);
+                    else
+                        saved.path = file;
                     return saved;
                 },
                 [this, paths, stop](const SavedPicture &saved) {
@@ -130,11 +137,14 @@ void MainWindow::openClipboardFiles(const QStringList &paths, const SavedPicture
     if (picture.error)
         showMessage(QStringLiteral("打开剪贴板文件失败：") +
                     FileSystem::writeErrorText(picture.error));
+    else if (picture.unreadable)
+        showMessage(SystemClipboard::unreadablePictureText());
     else if (paths.isEmpty() && picture.path.isEmpty())
         showMessage(QStringLiteral("剪贴板内容为空"));
     openFiles(paths);
-    if (!picture.path.isEmpty())
-        openImageTab(picture.path, picture.page, picture.ownSize);
+    // A picture the tab refuses (too small) leaves no file behind.
+    if (!picture.path.isEmpty() && !openImageTab(picture.path, picture.page, picture.ownSize))
+        FileSystem::removeFile(picture.path);
 }
 
 void MainWindow::stopClipboardSave()
@@ -160,14 +170,15 @@ bool MainWindow::openPdfTab(const QString &pdfPath, const QString &title,
     return true;
 }
 
-void MainWindow::openImageTab(const QString &path, const QImage &read, QSize ownSize)
+bool MainWindow::openImageTab(const QString &path, const QImage &read, QSize ownSize)
 {
     const QString title = pictureTabTitle(path, countTabsWithPath(path));
     PictureDocument *document = PictureDocument::open(this, path, title, read, ownSize);
     if (!document)
-        return;
+        return false;
     addTab(document->tab());
     recentFilesControler->addFile(path);
+    return true;
 }
 
 void MainWindow::newWhiteboardTab(const QString &colorName)

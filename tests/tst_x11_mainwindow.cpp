@@ -4,7 +4,6 @@
 #include <QScreen>
 #include <QTextEdit>
 
-#include "base/filesystem.h"
 #include "base/globals.h"
 #include "base/paths.h"
 #include "base/uimetrics.h"
@@ -194,31 +193,26 @@ void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
     clickAside(paste);
     QTRY_COMPARE(page->pastedImages.size(), 2);
     QCOMPARE(page->pastedImages.last().toImage(), noise);
-    // Pictures it cannot take: a cut one, one too big to decode (a BMP of 40000x40000), a dot
-    // too small for a tab. Each is told, and leaves no tab, file or pasted frame.
-    const QString cut = x.data.filePath("cut"), big = x.data.filePath("big"),
-                  dot = x.data.filePath("dot");
-    QVERIFY(FileSystem::writeBytes(cut, FileSystem::readAll(picture).left(5000)));
-    const QImage one(1, 1, QImage::Format_RGB32);
-    QVERIFY(one.save(dot, "PNG") && one.save(big, "BMP"));
-    QByteArray bmp = FileSystem::readAll(big);
-    for (int at : {18, 22}) // the width and height it claims
-        qToLittleEndian<qint32>(40000, bmp.data() + at);
-    QVERIFY(FileSystem::writeBytes(big, bmp));
-    const int tabs = w.tabList().size();
-    for (const QString &file : {cut, big, dot}) {
-        offer(file == big ? "image/bmp" : "image/png", file);
-        for (QAbstractButton *button : {open, paste}) {
-            BoxAnswerer ok(QStringLiteral("确定"));
-            clickAside(button);
-            QTRY_COMPARE(ok.texts.value(0), file == dot ? "不支持的文件尺寸，最小允许尺寸：30×30"
-                                                        : SystemClipboard::unreadablePictureText());
-            if (file == dot) // a dot is pasted as it is
-                break;
-        }
+    // A cut picture and a BMP too big to decode (40000x40000), opened and pasted, and a dot too
+    // small for a tab, opened: each is told, and leaves no tab, file or pasted frame.
+    const QString cut = picture + "-cut", big = picture + "-big", dot = picture + "-dot";
+    const QByteArray bmp = QByteArray::fromHex(
+        "424d000000000000000036000000280000"
+        "00409c0000409c000001002000");
+    QVERIFY(FileSystem::writeBytes(cut, FileSystem::readAll(picture).left(5000)) &&
+            FileSystem::writeBytes(big, bmp.leftJustified(118, 0)) &&
+            QImage(1, 1, QImage::Format_RGB32).save(dot, "PNG"));
+    BoxAnswerer ok(QStringLiteral("确定"));
+    const QStringList files = {cut, cut, big, big, dot};
+    for (int i = 0; i < files.size(); ++i) {
+        offer(files[i] == big ? "image/bmp" : "image/png", files[i]);
+        clickAside(i % 2 ? paste : open);
+        QTRY_COMPARE(ok.texts.size(), i + 1);
     }
-    QVERIFY(page->pastedImages.size() == 2 && w.tabList().size() == tabs);
-    QVERIFY(QDir(clipboardDirPath()).isEmpty());
+    QCOMPARE(ok.texts.filter(SystemClipboard::unreadablePictureText()).size(), 4);
+    QCOMPARE(ok.texts.last(), QStringLiteral("不支持的文件尺寸，最小允许尺寸：30×30"));
+    QVERIFY(page->pastedImages.size() == 2 && w.tabList().size() == 1 &&
+            QDir(clipboardDirPath()).isEmpty());
     // A copied picture file opens in a tab of its own.
     const QString uri = x.data.filePath("uri.txt");
     QVERIFY(FileSystem::writeBytes(uri, QUrl::fromLocalFile(picture).toEncoded()));
@@ -240,7 +234,7 @@ void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
     connect(&heart, &QTimer::timeout, [&] { longest = qMax(longest, beat.restart()); });
     beat.start();
     heart.start(10);
-    BoxAnswerer ok(QStringLiteral("确定"));
+    ok.texts.clear();
     QList<qint64> took;
     for (QAbstractButton *button : {paste, open}) {
         clickAside(button);

@@ -717,7 +717,7 @@ void X11LiveShowTest::penAlwaysDrawsOverTheShow()
         const int page = w.slidePage();
         const int slide = show->shownSlide();
         const bool box = boxShown(host);
-        const QPoint from(canvas->width() / 6, canvas->height() / 8 + (strokes % 6) * 40);
+        const QPoint from(canvas->width() / 6, canvas->height() / 8 + (strokes % 11) * 40);
         ++strokes;
         moveTo(canvas->mapToGlobal(from));
         xdo({"mousedown", "1"});
@@ -768,6 +768,24 @@ void X11LiveShowTest::penAlwaysDrawsOverTheShow()
     QTRY_VERIFY(w.isSlideShowAlive());
     QTest::qWait(500);
     strokeLeavesInk("a tab switch");
+    // Minimised as a taskbar does it, or by its own button, then activated: the window stays
+    // back and the pen draws on the show; the overlay is never shown while it is minimised.
+    const QString id = QString::number(w.winId());
+    for (const QString &way : windowManager ? QStringList{"windowminimize", ""} : QStringList()) {
+        way.isEmpty() ? click(buttonWithTip(&w, "最小化")) : xdo({way, id});
+        QTRY_VERIFY(w.isMinimized());
+        if (!way.isEmpty()) { // and a tab switch meanwhile
+            w.newWhiteboardTab("#ffffff");
+            slides->click();
+        }
+        QTest::qWait(500);
+        QVERIFY(!w.slideInkOverlay()->isVisible());
+        xdo({"windowactivate", id});
+        QTRY_VERIFY(!w.isMinimized());
+        QTest::qWait(1500);
+        QVERIFY(!w.isMinimized() && !w.slideInkOverlay()->isMinimized());
+        strokeLeavesInk(way.isEmpty() ? "its own button" : "a taskbar");
+    }
     QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
         screenshotDir() + "/liveshow-pen-" + QTest::currentDataTag() + ".png"));
     QCOMPARE(lesson->boxes->texts, QStringList());

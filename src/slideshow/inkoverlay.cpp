@@ -375,6 +375,11 @@ void InkOverlay::placeOverArea()
         setGeometry(target);
     placeContent();
     if (!isVisible()) {
+        // A window manager minimises the overlay with its main window; shown again still
+        // minimised in Qt's eyes, it would be mapped as hidden, and the window manager would
+        // minimise the whole family once more.
+        if (windowState() & Qt::WindowMinimized)
+            setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
         raiseAll();
         takeKeys();

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -519,10 +520,20 @@ void TestDocuments::openingBySuffix()
     QVERIFY(FileSystem::writeBytes(broken, "not a picture"));
     QVERIFY(FileSystem::writeBytes(unknown, "x"));
     QVERIFY(FileSystem::writeBytes(pdf, "%PDF-1.4"));
+    // Drawings named as pictures are not read, nor what they name: a picture outside the home,
+    // a pipe that never ends.
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath("secret.png"), pipe = elsewhere.filePath("pipe");
+    const QString drawing = dir->filePath("画.png"), drawingOfPipe = dir->filePath("管道.png");
+    QVERIFY(writePicture(secret, 64, 48) && ::mkfifo(QFile::encodeName(pipe), 0600) == 0 &&
+            FileSystem::writeBytes(drawing, drawingNaming(secret)) &&
+            FileSystem::writeBytes(drawingOfPipe, drawingNaming(pipe)));
     {
         BoxAnswerer answer(QStringLiteral("OK"));
-        w->openFiles({missing, good, QString(), unknown, broken, pdf});
-        QCOMPARE(answer.texts.size(), 4);
+        w->openFiles({missing, good, QString(), unknown, broken, pdf, drawing, drawingOfPipe});
+        QCOMPARE(answer.texts.size(), 6);
+        QCOMPARE(answer.texts.mid(4),
+                 QStringList({"读取" + drawing + "失败", "读取" + drawingOfPipe + "失败"}));
         QCOMPARE(answer.texts.at(0),
                  missing + QStringLiteral("读取失败，请检查文件是否存在或被占用"));
         QCOMPARE(answer.texts.at(1), unknown + QStringLiteral("不支持的文件打开格式"));

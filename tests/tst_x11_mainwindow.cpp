@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <xcb/xcb.h>
 #include <QScreen>
 #include <QTextEdit>
@@ -16,6 +17,7 @@
 
 #include "base/systemclipboard.h"
 #include "boxanswerer.h"
+#include "fakes.h"
 #include "screenshotdir.h"
 #include "windowsetup.h"
 #include "x11window.h"
@@ -202,17 +204,36 @@ void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
     QVERIFY(FileSystem::writeBytes(cut, FileSystem::readAll(picture).left(5000)) &&
             FileSystem::writeBytes(big, bmp.leftJustified(118, 0)) &&
             QImage(1, 1, QImage::Format_RGB32).save(dot, "PNG"));
+    // Drawings offered as pictures (naming a picture outside the home, or a pipe) and a PNG
+    // declaring 23170x23170 are told at once, never read; a file named but gone is told so.
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath("secret.png"), pipe = elsewhere.filePath("pipe");
+    const QString drawing = picture + "-svg", piped = picture + "-pipe", huge = picture + "-huge";
+    const QString gone = x.data.filePath("gone.png"), goneList = x.data.filePath("gone.txt");
+    QImage mono(23170, 23170, QImage::Format_Mono);
+    mono.fill(0);
+    QVERIFY(noise.save(secret) && ::mkfifo(QFile::encodeName(pipe), 0600) == 0 &&
+            FileSystem::writeBytes(drawing, drawingNaming(secret)) &&
+            FileSystem::writeBytes(piped, drawingNaming(pipe)) && mono.save(huge, "PNG") &&
+            FileSystem::writeBytes(goneList, QUrl::fromLocalFile(gone).toEncoded()));
     BoxAnswerer ok(QStringLiteral("确定"));
-    const QStringList files = {cut, cut, big, big, dot};
-    for (int i = 0; i < files.size(); ++i) {
-        offer(files[i] == big ? "image/bmp" : "image/png", files[i]);
+    const QList<QPair<QString, QString>> offers = {
+        {"image/png", cut},   {"image/png", cut},         {"image/bmp", big},
+        {"image/bmp", big},   {"image/svg+xml", drawing}, {"image/png", drawing},
+        {"image/png", piped}, {"image/svg+xml", piped},   {"image/png", huge},
+        {"image/png", huge},  {"image/png", dot},         {"text/uri-list", goneList}};
+    for (int i = 0; i < offers.size(); ++i) {
+        offer(offers[i].first, offers[i].second);
         clickAside(i % 2 ? paste : open);
         QTRY_COMPARE(ok.texts.size(), i + 1);
     }
-    QCOMPARE(ok.texts.filter(SystemClipboard::unreadablePictureText()).size(), 4);
-    QCOMPARE(ok.texts.last(), QStringLiteral("不支持的文件尺寸，最小允许尺寸：30×30"));
-    QVERIFY(page->pastedImages.size() == 2 && w.tabList().size() == 1 &&
-            QDir(clipboardDirPath()).isEmpty());
+    QCOMPARE(ok.texts.filter(SystemClipboard::unreadablePictureText()).size(), 10);
+    QCOMPARE(ok.texts.mid(10), QStringList({QStringLiteral("不支持的文件尺寸，最小允许尺寸：30×30"),
+                                            FileSystem::unreadableFileText(gone)}));
+    offer("image/png", picture); // a good one pastes again
+    clickAside(paste);
+    QTRY_COMPARE(page->pastedImages.size(), 3);
+    QVERIFY(w.tabList().size() == 1 && QDir(clipboardDirPath()).isEmpty());
     // A copied picture file opens in a tab of its own.
     const QString uri = x.data.filePath("uri.txt");
     QVERIFY(FileSystem::writeBytes(uri, QUrl::fromLocalFile(picture).toEncoded()));

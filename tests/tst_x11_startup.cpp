@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include "base/globals.h"
 #include "base/windowsearch.h"
@@ -97,6 +98,9 @@ void TestX11Startup::secondStartRaisesTheRunningWindow()
     QVERIFY(tree.isConnected());
     QTemporaryDir dir;
     const auto env = environmentFor(dir.path() + "/data", dir.path() + "/config");
+    // A pipe where the lock file goes is stale: the start never reads it.
+    QVERIFY(QDir().mkpath(dir.path() + "/config/quillboard"));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.path() + "/config/quillboard/lock"), 0600), 0);
     ChildProcess first;
     first.setProcessEnvironment(env);
     first.start(QB_APP_PATH, QStringList());

@@ -149,9 +149,10 @@ int main(int argc, char *argv[])
     FolderLock instanceLock(configDir);
     const FolderLock::State folderLock = instanceLock.tryLock(500);
     const QString lockFile = configDir + QStringLiteral("/lock");
+    const bool lockFileUsable = removeIrregularLockFile(lockFile);
     QLockFile lock(lockFile);
     bool anotherRuns = folderLock == FolderLock::HeldElsewhere;
-    if (!anotherRuns && !lock.tryLock(folderLock == FolderLock::Taken ? 0 : 500))
+    if (!anotherRuns && lockFileUsable && !lock.tryLock(folderLock == FolderLock::Taken ? 0 : 500))
         anotherRuns = lock.error() == QLockFile::LockFailedError &&
                       (folderLock != FolderLock::Taken || lockFileNamesRunningInstance(lockFile));
     if (!anotherRuns) {

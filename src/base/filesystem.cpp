@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "platform/clipboardsource.h"
+#include "platform/picturereader.h"
 #include "platform/wholefile.h"
 
 QString FileSystem::applicationDirPath()
@@ -55,6 +56,11 @@ QString FileSystem::resolveFilePath(const QString &path)
     if (info.isSymLink())
         return info.symLinkTarget();
     return p;
+}
+
+QString FileSystem::unreadableFileText(const QString &path)
+{
+    return path + QStringLiteral("读取失败，请检查文件是否存在或被占用");
 }
 
 QString FileSystem::fileName(const QString &path)
@@ -148,13 +154,20 @@ bool FileSystem::clipboardHasImage(const ClipboardContent &content)
     return false;
 }
 
-QImage FileSystem::clipboardImage(const ClipboardContent &content)
+QImage FileSystem::clipboardImage(const ClipboardContent &content, QString *missing)
 {
     if (content.hasImage())
         return content.image;
     for (const QUrl &url : content.urls) {
-        if (url.isValid() && url.isLocalFile() && isImageFile(url.toLocalFile()))
-            return QImage(url.toLocalFile());
+        if (!url.isValid() || !url.isLocalFile() || !isImageFile(url.toLocalFile()))
+            continue;
+        const QString path = url.toLocalFile();
+        if (resolveFilePath(path).isEmpty()) {
+            if (missing)
+                *missing = path;
+            return QImage();
+        }
+        return PictureReader(path).read();
     }
     return QImage();
 }

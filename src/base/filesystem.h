@@ -24,6 +24,8 @@ public:
     static bool isWritableDir(const QString &path);
     static bool fileExists(const QString &path);
     static QString resolveFilePath(const QString &path);
+    // What an open or a paste says of a file it cannot find or read.
+    static QString unreadableFileText(const QString &path);
     static QString fileName(const QString &path);
     static QString completeBaseName(const QString &path);
     static QString absolutePath(const QString &path);
@@ -40,7 +42,9 @@ public:
     // waiting on its owner).
     static bool clipboardHasOpenableFile(const ClipboardContent &content,
                                          const QStringList &suffixes);
-    static QImage clipboardImage(const ClipboardContent &content);
+    // The picture, or that of the first picture file named; missing, when given, receives the
+    // path of that file when it is not there to read.
+    static QImage clipboardImage(const ClipboardContent &content, QString *missing = nullptr);
     static bool clipboardHasImage(const ClipboardContent &content);
 
     static void removeFile(const QString &path);

@@ -53,6 +53,11 @@ void SystemClipboard::setSource(std::unique_ptr<ClipboardSource> value)
                     silent = false;
                     finish(true, content);
                 });
+        // The limit is the owner's: decoding what it gave is ours, and ends by itself.
+        connect(source.get(), &ClipboardSource::received, this, [this](int receivedSerial) {
+            if (receivedSerial == serial)
+                limit.stop();
+        });
         connect(source.get(), &ClipboardSource::ownerChanged, this, [this] {
             silent = false;
             changeTold.start();

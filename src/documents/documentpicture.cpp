@@ -1,30 +1,22 @@
 #include "documents/documentpicture.h"
 
-#include <QImageReader>
-
 #include "base/filesystem.h"
 #include "drawing/pagelimits.h"
+#include "platform/picturereader.h"
 
 QImage readDocumentPicture(const QString &path, QSize *ownSize)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid()) {
-        const QSize limited = limitedPageSize(size);
-        if (limited != size)
-            reader.setScaledSize(limited);
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return image;
-    if (ownSize)
-        *ownSize = size.isValid() ? size : image.size();
-    // Formats that do not tell their size up front are scaled after decoding.
-    const QSize limited = limitedPageSize(image.size());
-    if (limited != image.size())
-        image = image.scaled(limited, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    PictureReader picture(path);
+    if (picture.status() != PictureReader::Readable)
+        return QImage();
+    picture.reader().setAutoTransform(false);
+    const QSize size = picture.size();
+    const QSize limited = limitedPageSize(size);
+    if (limited != size)
+        picture.reader().setScaledSize(limited);
+    const QImage image = picture.read();
+    if (!image.isNull() && ownSize)
+        *ownSize = size;
     return image;
 }
 

@@ -1,7 +1,7 @@
 #include "drawing/stampstore.h"
 
-#include "base/filesystem.h"
 #include "base/paths.h"
+#include "platform/picturereader.h"
 
 namespace StampStore {
 
@@ -23,7 +23,8 @@ QPixmap pixmap(const QString &name)
         picture.load(QStringLiteral(":/icon/stamp/stamp_wrong.png"));
     } else if (isPlainFileName(name)) {
         // Stored as PNG data under a ".sps" name, so decode by content.
-        picture.loadFromData(FileSystem::readAll(stampDirPath() + QLatin1Char('/') + name));
+        picture =
+            QPixmap::fromImage(PictureReader(stampDirPath() + QLatin1Char('/') + name).read());
     }
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
         return QPixmap();

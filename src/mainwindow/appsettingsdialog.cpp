@@ -24,6 +24,7 @@
 #include "base/recordarea.h"
 #include "base/uimetrics.h"
 #include "mainwindow/mainwindow.h"
+#include "platform/picturereader.h"
 #include "platform/screencapture.h"
 #include "recording/desktopareaselecter.h"
 
@@ -396,7 +397,7 @@ void AppSettingsDialog::setWatermarkPreview(const QString &path)
         watermarkImageButton->setFixedSize(standard.size());
         return;
     }
-    watermarkPixmap = QPixmap(path);
+    watermarkPixmap = QPixmap::fromImage(PictureReader(path).read());
     if (watermarkPixmap.width() > 300 || watermarkPixmap.height() > 300)
         watermarkPixmap =
             watermarkPixmap.scaled(300, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -551,7 +552,8 @@ int AppSettingsDialog::edit(AppSettings &settings)
     setAudioRecordType(settings.audiorecordtype);
     setVideoQualityType(settings.videoqualitytype);
 
-    if (settings.watermarktype != 0 && !QPixmap(watermarkPath).isNull()) {
+    if (settings.watermarktype != 0 &&
+        PictureReader(watermarkPath).status() == PictureReader::Readable) {
         setWatermarkPreview(watermarkPath);
     } else {
         settings.watermarktype = 0;

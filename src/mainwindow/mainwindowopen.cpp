@@ -39,7 +39,7 @@ void MainWindow::openFiles(const QStringList &paths)
             continue;
         const QString resolved = FileSystem::resolveFilePath(path);
         if (resolved.isEmpty()) {
-            showMessage(path + QStringLiteral("读取失败，请检查文件是否存在或被占用"));
+            showMessage(FileSystem::unreadableFileText(path));
             continue;
         }
         const QString suffix = FileSystem::lowerSuffix(resolved);

@@ -1,9 +1,9 @@
 #include "mainwindow/personallogo.h"
 
 #include <QFile>
-#include <QImageReader>
 
 #include "base/filesystem.h"
+#include "platform/picturereader.h"
 
 namespace personallogo {
 
@@ -35,12 +35,11 @@ bool replace(const QString &chosen, const QString &configDir)
 
 QImage readScaled(const QString &path, const QSize &box)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize full = reader.size();
+    PictureReader picture(path);
+    const QSize full = picture.size();
     if (full.isValid() && !full.isEmpty() && !box.isEmpty())
-        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
-    return reader.read();
+        picture.reader().setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
+    return picture.read();
 }
 
 } // namespace personallogo

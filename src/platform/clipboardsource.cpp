@@ -3,6 +3,8 @@
 #include <QImageReader>
 #include <QMimeData>
 
+#include "platform/picturereader.h"
+
 bool ClipboardContent::hasImage() const
 {
     if (!image.isNull())
@@ -20,13 +22,26 @@ ClipboardContent ClipboardContent::fromMime(const QMimeData *mime, bool withImag
     ClipboardContent content;
     if (!mime)
         return content;
+    // What another program gave comes as the platform's mime data; ours holds its picture as is.
+    const bool ours = !mime->inherits("QInternalMimeData");
     content.formats = mime->formats();
     content.urls = mime->urls();
     if (mime->hasImage()) {
         // Only the name of one readable format: that there is a picture is all a test needs.
         content.formats.append(QStringLiteral("image/png"));
-        if (withImage)
+        if (withImage && ours)
             content.image = qvariant_cast<QImage>(mime->imageData());
+    }
+    if (!withImage || ours)
+        return content;
+    // Qt would guess the decoder from the content, a drawing's among them.
+    for (const auto &type : PictureReader::mimeTypes()) {
+        if (!mime->hasFormat(type.first))
+            continue;
+        PictureReader picture(mime->data(type.first), type.second);
+        content.image = picture.read();
+        if (!content.image.isNull() || picture.status() == PictureReader::TooBig)
+            break;
     }
     return content;
 }

@@ -18,7 +18,8 @@ struct ClipboardContent
 
     // A picture among the formats, in a format we can read.
     bool hasImage() const;
-    // Qt's own data (the program holds the clipboard itself, or a platform that answers at once).
+    // Qt's data (the program holds the clipboard itself, or a platform that answers at once).
+    // A picture another program gave is read only as PictureReader reads it.
     static ClipboardContent fromMime(const QMimeData *mime, bool withImage);
     // The URLs of a "text/uri-list" text: one a line, "#" lines are comments.
     static QList<QUrl> parseUriList(const QByteArray &text);
@@ -41,6 +42,8 @@ public:
 
 signals:
     void answered(int serial, const ClipboardContent &content);
+    // The owner has given what the read asked; the picture is being decoded.
+    void received(int serial);
     // Another owner took the clipboard.
     void ownerChanged();
 };

@@ -7,9 +7,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
+
+#include "platform/picturereader.h"
 
 namespace {
 
@@ -58,8 +61,8 @@ FolderLock::State FolderLock::tryLock(int timeoutMs)
 
 bool lockFileNamesRunningInstance(const QString &lockFile)
 {
-    QFile file(lockFile);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, lockFile))
         return false;
     const QList<QByteArray> lines = file.read(4096).split('\n');
     bool number = false;
@@ -73,6 +76,15 @@ bool lockFileNamesRunningInstance(const QString &lockFile)
         return false;
     const QByteArray program = programOf(pid);
     return !program.isEmpty() && program == programOf(::getpid());
+}
+
+bool removeIrregularLockFile(const QString &lockFile)
+{
+    const QByteArray name = QFile::encodeName(lockFile);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode) || ::unlink(name.constData()) == 0;
 }
 
 int folderWriteError(const QString &folder)

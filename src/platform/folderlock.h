@@ -32,6 +32,10 @@ private:
 // After a power cut its id often names some other live process.
 bool lockFileNamesRunningInstance(const QString &lockFile);
 
+// A lock file that is not a regular file (a pipe, a link, a device) is no lock of ours, and
+// reading it could wait for ever: it is removed. False when such a thing stays there.
+bool removeIrregularLockFile(const QString &lockFile);
+
 // Why the folder takes no new file with a few bytes in it, as an errno value (ENOSPC: the disk
 // is full; EROFS, EACCES); 0 when it does. Nothing is left in the folder.
 int folderWriteError(const QString &folder);

@@ -3,7 +3,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 #include <QHash>
-#include <QImageReader>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +11,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "platform/picturereader.h"
 
 namespace {
 
@@ -195,17 +196,23 @@ bool X11ClipboardSource::Reader::serve(int serial, bool withImage, ClipboardCont
     }
     if (!withImage)
         return true;
-    // PNG first: every owner that has a picture offers it, and nothing is lost.
-    QStringList readable = {QStringLiteral("image/png")};
-    const QList<QByteArray> supported = QImageReader::supportedMimeTypes();
-    for (const QByteArray &type : supported)
-        readable.append(QString::fromLatin1(type));
-    for (const QString &format : qAsConst(readable)) {
-        if (!content->formats.contains(format))
+    // Only the formats we open, PNG first (every owner that has a picture offers it, and
+    // nothing is lost), each decoded as the format it is offered as.
+    for (const auto &type : PictureReader::mimeTypes()) {
+        if (!content->formats.contains(type.first))
             continue;
-        if (!convert(serial, atom(format), &data))
+        if (!convert(serial, atom(type.first), &data))
             return false;
-        content->image = QImage::fromData(data);
+        PictureReader picture(data, type.second);
+        if (picture.status() == PictureReader::TooBig)
+            break;
+        if (picture.status() != PictureReader::Readable)
+            continue;
+        // The owner has answered; the time our own decoding takes is not its.
+        X11ClipboardSource *to = source;
+        QMetaObject::invokeMethod(
+            to, [to, serial] { emit to->received(serial); }, Qt::QueuedConnection);
+        content->image = picture.read();
         if (!content->image.isNull())
             break;
     }

@@ -9,6 +9,7 @@
 #include "base/paths.h"
 #include "base/uimetrics.h"
 #include "platform/framesource.h"
+#include "platform/picturereader.h"
 #include "recording/encodequeue.h"
 
 extern "C" {
@@ -59,7 +60,7 @@ void VideoWriter::init(std::unique_ptr<FrameSource> source)
     frameSource = std::move(source);
     captureReady = frameSource && frameSource->open(area);
     if (watermarkCorner != 0)
-        logo = QImage(watermarkFilePath());
+        logo = PictureReader(watermarkFilePath()).read();
     if (logo.isNull() ||
         !logoPosition(watermarkCorner, area.size(), logo.size(), titleBarButtonSize(), &logoAt))
         watermarkCorner = 0;

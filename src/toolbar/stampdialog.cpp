@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "base/uimetrics.h"
 #include "drawing/stampstore.h"
+#include "platform/picturereader.h"
 #include "toolbar/flowlayout.h"
 
 #include <QDateTime>
@@ -247,7 +248,7 @@ void StampDialog::addCustomStamps()
     QStringList unsaved;
     QString lastName;
     for (const QString &file : files) {
-        QPixmap picture = QPixmap::fromImage(QImage::fromData(FileSystem::readAll(file)));
+        QPixmap picture = QPixmap::fromImage(PictureReader(file).read());
         if (picture.isNull())
             continue;
         const QString name = uniqueStampName(&taken);

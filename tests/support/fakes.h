@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QMap>
 #include <QStringList>
 #include <QTimer>
@@ -8,6 +9,14 @@
 #include "platform/clipboardsource.h"
 #include "platform/hotkeygrabber.h"
 #include "platform/windowtree.h"
+
+// A drawing that shows the file it names: what a hostile "picture" may be.
+inline QByteArray drawingNaming(const QString &file)
+{
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+           "width='64' height='48'><image width='64' height='48' xlink:href='" +
+           QFile::encodeName(file) + "'/></svg>";
+}
 
 // Records every toolbar call as "name" or "name:arg".
 class FakeToolBar : public ToolBarPort

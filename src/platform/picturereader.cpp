@@ -1,0 +1,79 @@
+#include "platform/picturereader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool openRegularFile(QFile &file, const QString &path)
+{
+    // O_NONBLOCK: opening a pipe for reading would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+PictureReader::PictureReader(const QString &path)
+{
+    if (openRegularFile(file, path))
+        start(&file, QByteArray());
+}
+
+PictureReader::PictureReader(const QByteArray &bytes, const QByteArray &format)
+{
+    buffer.setData(bytes);
+    if (buffer.open(QIODevice::ReadOnly))
+        start(&buffer, format);
+}
+
+void PictureReader::start(QIODevice *device, const QByteArray &format)
+{
+    const QByteArray found = formatOf(device->peek(16));
+    if (found.isEmpty() || (!format.isEmpty() && format != found))
+        return;
+    decoder.setDevice(device);
+    decoder.setFormat(found);
+    // Never another reader chosen by the content when this one refuses.
+    decoder.setAutoDetectImageFormat(false);
+    declared = decoder.size();
+    if (!declared.isValid() || declared.isEmpty())
+        return;
+    state = qint64(declared.width()) * declared.height() > maxPixels ? TooBig : Readable;
+}
+
+QImage PictureReader::read()
+{
+    return state == Readable ? decoder.read() : QImage();
+}
+
+const QList<QPair<QString, QByteArray>> &PictureReader::mimeTypes()
+{
+    static const QList<QPair<QString, QByteArray>> types = {
+        {QStringLiteral("image/png"), "png"},   {QStringLiteral("image/jpeg"), "jpeg"},
+        {QStringLiteral("image/bmp"), "bmp"},   {QStringLiteral("image/gif"), "gif"},
+        {QStringLiteral("image/tiff"), "tiff"}, {QStringLiteral("image/webp"), "webp"}};
+    return types;
+}
+
+QByteArray PictureReader::formatOf(const QByteArray &head)
+{
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (head.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (head.startsWith("BM"))
+        return "bmp";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return "gif";
+    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
+        return "tiff";
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return "webp";
+    return QByteArray();
+}

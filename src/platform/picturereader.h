@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QStringList>
+
+// A picture that came from outside (a file, the clipboard), read only as one of the raster
+// formats the program opens: jpeg, png, bmp, gif, tiff, webp. The format is taken from the first
+// bytes, whatever the name or the clipboard's type says, and nothing else is ever decoded: a
+// drawing format may name other files to read, a pipe among them that never ends. Nothing is
+// decoded either when the header declares more than maxPixels.
+class PictureReader
+{
+public:
+    enum Status { Readable, Unreadable, TooBig };
+    static constexpr qint64 maxPixels = qint64(16384) * 16384;
+
+    // Only a regular file is opened; a pipe or a device is never waited on.
+    explicit PictureReader(const QString &path);
+    // format, when given (Qt's name, "png"), is the one the content must be in.
+    explicit PictureReader(const QByteArray &bytes, const QByteArray &format = QByteArray());
+    PictureReader(const PictureReader &) = delete;
+    PictureReader &operator=(const PictureReader &) = delete;
+
+    Status status() const { return state; }
+    // The size the header declares; invalid unless Readable or TooBig.
+    QSize size() const { return declared; }
+    // Set up for the format found; options (a scaled size) may be set before read().
+    QImageReader &reader() { return decoder; }
+    // Null unless Readable and the decoding worked.
+    QImage read();
+
+    // The clipboard types of the formats, PNG first, each with Qt's name of it.
+    static const QList<QPair<QString, QByteArray>> &mimeTypes();
+    // Qt's name of the format the bytes begin with; empty when it is none of ours.
+    static QByteArray formatOf(const QByteArray &head);
+
+private:
+    void start(QIODevice *device, const QByteArray &format);
+
+    QFile file;
+    QBuffer buffer;
+    QImageReader decoder;
+    Status state = Unreadable;
+    QSize declared;
+};
+
+// Opens path for reading only when it is a regular file (after links), without ever waiting on a
+// pipe or a device that is named so.
+bool openRegularFile(QFile &file, const QString &path);

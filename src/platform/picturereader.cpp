@@ -21,7 +21,14 @@ bool openRegularFile(QFile &file, const QString &path)
 
 PictureReader::PictureReader(const QString &path)
 {
-    if (openRegularFile(file, path))
+    bool opened = false;
+    if (path.startsWith(QLatin1Char(':'))) { // our own resources, in the program itself
+        file.setFileName(path);
+        opened = file.open(QIODevice::ReadOnly);
+    } else {
+        opened = openRegularFile(file, path);
+    }
+    if (opened)
         start(&file, QByteArray());
 }
 

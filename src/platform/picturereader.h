@@ -16,7 +16,8 @@ public:
     enum Status { Readable, Unreadable, TooBig };
     static constexpr qint64 maxPixels = qint64(16384) * 16384;
 
-    // Only a regular file is opened; a pipe or a device is never waited on.
+    // Only a regular file (or a resource, ":/...") is opened; a pipe or a device is never
+    // waited on.
     explicit PictureReader(const QString &path);
     // format, when given (Qt's name, "png"), is the one the content must be in.
     explicit PictureReader(const QByteArray &bytes, const QByteArray &format = QByteArray());

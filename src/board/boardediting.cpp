@@ -575,23 +575,24 @@ void BoardEditing::paste()
         return;
     // The owner of the clipboard answers later; the board may be gone by then (its widget is
     // the context), or on another page.
-    SystemClipboard::instance().readPicture(editWidget(), [this](bool answered,
-                                                                 const ClipboardContent &content) {
-        if (!answered) {
-            if (editHost())
-                editHost()->showMessage(SystemClipboard::noAnswerText());
-            return;
-        }
-        // A decoded picture may still be too big for a pixmap.
-        QString missing;
-        const QPixmap pixmap = QPixmap::fromImage(FileSystem::clipboardImage(content, &missing));
-        if (!pixmap.isNull())
-            pastePicture(pixmap);
-        else if (!missing.isEmpty() && editHost())
-            editHost()->showMessage(FileSystem::unreadableFileText(missing));
-        else if (FileSystem::clipboardHasImage(content) && editHost())
-            editHost()->showMessage(SystemClipboard::unreadablePictureText());
-    });
+    SystemClipboard::instance().readPicture(
+        editWidget(), [this](bool answered, const ClipboardContent &content) {
+            if (!answered) {
+                if (editHost())
+                    editHost()->showMessage(SystemClipboard::noAnswerText());
+                return;
+            }
+            QString missing;
+            const QImage image = FileSystem::clipboardImage(content, &missing);
+            // A decoded picture may still be too big for a pixmap.
+            const QPixmap pixmap = QPixmap::fromImage(image);
+            if (!pixmap.isNull())
+                pastePicture(pixmap);
+            else if (!missing.isEmpty() && editHost())
+                editHost()->showMessage(FileSystem::unreadableFileText(missing));
+            else if (FileSystem::clipboardHasImage(content) && editHost())
+                editHost()->showMessage(SystemClipboard::unreadablePictureText());
+        });
 }
 
 void BoardEditing::pastePicture(const QPixmap &pixmap)

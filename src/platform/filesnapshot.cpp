@@ -9,6 +9,27 @@
 #include <cerrno>
 #include <vector>
 
+int openRegularFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool openRegularFile(QFile &file, const QString &path)
+{
+    const int fd = openRegularFile(path);
+    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    if (fd >= 0)
+        ::close(fd);
+    return false;
+}
+
 int unnamedTemporaryFile()
 {
     const QByteArray folder = QFile::encodeName(QDir::tempPath());
@@ -65,11 +86,8 @@ FileSnapshot::~FileSnapshot()
 
 bool FileSnapshot::openFile(const QString &path)
 {
-    // Never waits for a writer, as a named pipe would have it; only files are read.
-    original = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st;
-    if (original < 0 || fstat(original, &st) != 0 || !S_ISREG(st.st_mode) ||
-        !stamp(original, &length, &changedNs))
+    original = openRegularFile(path);
+    if (original < 0 || !stamp(original, &length, &changedNs))
         return false;
     return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }

@@ -4,6 +4,14 @@
 #include <QString>
 #include <atomic>
 
+class QFile;
+
+// A descriptor to read path by (links followed) when it is a regular file; -1 otherwise. Never
+// waits for a writer, as opening a named pipe would.
+int openRegularFile(const QString &path);
+// The same into file, opened for reading.
+bool openRegularFile(QFile &file, const QString &path);
+
 // A file in the temporary folder that has no name there: it goes with its last descriptor, also
 // when the program dies. -1 when none can be made.
 int unnamedTemporaryFile();

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/picturereader.h"
+#include "platform/filesnapshot.h"
 
 namespace {
 

@@ -1,23 +1,6 @@
 #include "platform/picturereader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-bool openRegularFile(QFile &file, const QString &path)
-{
-    // O_NONBLOCK: opening a pipe for reading would wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
+#include "platform/filesnapshot.h"
 
 PictureReader::PictureReader(const QString &path)
 {

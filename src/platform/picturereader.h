@@ -46,7 +46,3 @@ private:
     Status state = Unreadable;
     QSize declared;
 };
-
-// Opens path for reading only when it is a regular file (after links), without ever waiting on a
-// pipe or a device that is named so.
-bool openRegularFile(QFile &file, const QString &path);

@@ -208,13 +208,13 @@ bool X11ClipboardSource::Reader::serve(int serial, bool withImage, ClipboardCont
             break;
         if (picture.status() != PictureReader::Readable)
             continue;
-        // The owner has answered; the time our own decoding takes is not its.
+        // The owner has answered; the time our own decoding takes is not its. Nothing more is
+        // asked of it then, with no limit left on its answer: a damaged picture is told as such.
         X11ClipboardSource *to = source;
         QMetaObject::invokeMethod(
             to, [to, serial] { emit to->received(serial); }, Qt::QueuedConnection);
         content->image = picture.read();
-        if (!content->image.isNull())
-            break;
+        break;
     }
     return true;
 }

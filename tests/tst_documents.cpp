@@ -6,6 +6,7 @@
 #include <QDragMoveEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -31,9 +32,11 @@
 #include "mainwindow/appsettingsdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/recentfilescontroler.h"
+#include "platform/childprocess.h"
 
 #include "boxanswerer.h"
 #include "fakes.h"
+#include "foreignpictures.h"
 #include "fulldisk.h"
 #include "pdffixtures.h"
 #include "recordingfakes.h"
@@ -141,6 +144,7 @@ private slots:
     void recentFilesFromOpening();
     void handOverFile();
     void clipboardPictures();
+    void picturesThisMachineCannotRead();
     void settingsDialogFromTheWindow();
     void keysReachTheBoardThroughTheViewport();
     void slideBackgroundClickGivesTheKeysToTheShow();
@@ -528,9 +532,14 @@ void TestDocuments::openingBySuffix()
     QVERIFY(writePicture(secret, 64, 48) && ::mkfifo(QFile::encodeName(pipe), 0600) == 0 &&
             FileSystem::writeBytes(drawing, drawingNaming(secret)) &&
             FileSystem::writeBytes(drawingOfPipe, drawingNaming(pipe)));
+    // The other formats listed, as another program writes them.
+    const QString tiff = dir->filePath("第一.tiff"), webp = dir->filePath("第二.webp");
+    const QString failed = writeForeignPicture(tiff, Qt::blue) + writeForeignPicture(webp, Qt::red);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     {
         BoxAnswerer answer(QStringLiteral("OK"));
-        w->openFiles({missing, good, QString(), unknown, broken, pdf, drawing, drawingOfPipe});
+        w->openFiles(
+            {missing, good, QString(), unknown, broken, pdf, drawing, drawingOfPipe, tiff, webp});
         QCOMPARE(answer.texts.size(), 6);
         QCOMPARE(answer.texts.mid(4),
                  QStringList({"读取" + drawing + "失败", "读取" + drawingOfPipe + "失败"}));
@@ -542,10 +551,11 @@ void TestDocuments::openingBySuffix()
         QCOMPARE(answer.texts.at(3),
                  QStringLiteral("打开") + pdf + QStringLiteral("失败，错误原因：文件格式错误"));
     }
-    QCOMPARE(w->tabList().size(), 1);
-    TabItem *tab = w->currentTabItem();
+    QCOMPARE(titles(w->tabList()), QStringList({"good.png", "第一.tiff", "第二.webp"}));
+    QVERIFY(showsColour(w->tabList().at(1)->canvas->currentPage()->background.toImage(), Qt::blue));
+    QVERIFY(showsColour(w->tabList().at(2)->canvas->currentPage()->background.toImage(), Qt::red));
+    TabItem *tab = w->tabList().first();
     QCOMPARE(tab->kind, DocumentKind::Picture);
-    QCOMPARE(tab->title, QStringLiteral("good.png"));
     QCOMPARE(tab->path, good);
     QCOMPARE(tab->toolTip(), good);
     QCOMPARE(tab->folder, dir->path());
@@ -695,14 +705,19 @@ void TestDocuments::recentFilesFromOpening()
 void TestDocuments::handOverFile()
 {
     const QString a = dir->filePath("a.pdf");
-    const QString b = dir->filePath("b.png");
+    const QString b = dir->filePath("b.png"), c = dir->filePath("c.tif"),
+                  d = dir->filePath("d.webp");
     QVERIFY(FileSystem::writeBytes(a, "%PDF-1.4"));
     QVERIFY(writePicture(b, 40, 30));
-    QVERIFY(FileSystem::writeBytes(handOverFilePath(), (a + ";;" + b).toUtf8()));
+    QVERIFY((writeForeignPicture(c, Qt::green) + writeForeignPicture(d, Qt::yellow)).isEmpty());
+    QVERIFY(
+        FileSystem::writeBytes(handOverFilePath(), (a + ";;" + b + ";" + c + ";" + d).toUtf8()));
     BoxAnswerer answer(QStringLiteral("OK"));
     MainWindow *w = build();
-    QTRY_COMPARE(w->tabList().size(), 1);
-    QCOMPARE(w->currentTabItem()->path, b);
+    QTRY_COMPARE(w->tabList().size(), 3);
+    QCOMPARE(w->tabList().first()->path, b);
+    QVERIFY(
+        showsColour(w->tabList().at(2)->canvas->currentPage()->background.toImage(), Qt::yellow));
     // a.pdf reached the PDF board (a header only: its format is wrong), nothing was said of the
     // empty part.
     QTRY_COMPARE(answer.texts.size(), 1);
@@ -781,6 +796,40 @@ void TestDocuments::clipboardPictures()
     w->quit();
     QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
     QCOMPARE(clipboardFiles(), 0);
+}
+
+// Without Qt's plugins for them (the test run again so), a TIFF or WebP picture opened, handed
+// over or pasted as a file is told as a format this machine cannot read.
+void TestDocuments::picturesThisMachineCannotRead()
+{
+    if (!qEnvironmentVariableIsSet("QB_TEST_WITHOUT_QT_PLUGINS")) {
+        ChildProcess again;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QB_TEST_WITHOUT_QT_PLUGINS", "1");
+        env.insert("QT_QPA_PLATFORM_PLUGIN_PATH",
+                   QLibraryInfo::location(QLibraryInfo::PluginsPath) + "/platforms");
+        again.setProcessEnvironment(env);
+        again.start(QCoreApplication::applicationFilePath(), {QTest::currentTestFunction()});
+        QVERIFY(again.waitForFinished(120000));
+        QVERIFY2(again.exitCode() == 0, again.readAllStandardOutput().constData());
+        return;
+    }
+    const QString tiff = dir->filePath("第一.tiff"), webp = dir->filePath("第二.webp");
+    QVERIFY((writeForeignPicture(tiff, Qt::blue) + writeForeignPicture(webp, Qt::red)).isEmpty());
+    QVERIFY(FileSystem::writeBytes(handOverFilePath(), webp.toUtf8()));
+    BoxAnswerer answer(QStringLiteral("OK"));
+    MainWindow *w = build();
+    const QString cannot = QStringLiteral("失败：本机无法读取%1格式的图片");
+    QTRY_COMPARE(answer.texts, QStringList({"读取" + webp + cannot.arg("WebP")}));
+    w->newWhiteboardTab(QStringLiteral("#ffffff"));
+    w->openFiles({tiff});
+    auto *mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(tiff)});
+    QApplication::clipboard()->setMimeData(mime);
+    w->currentTabItem()->canvas->paste();
+    const QString told = "读取" + tiff + cannot.arg("TIFF"); // opened, then pasted
+    QTRY_COMPARE(answer.texts.mid(1), QStringList({told, told}));
+    QCOMPARE(w->tabList().size(), 1);
 }
 
 void TestDocuments::settingsDialogFromTheWindow()

@@ -18,6 +18,7 @@
 #include "base/systemclipboard.h"
 #include "boxanswerer.h"
 #include "fakes.h"
+#include "foreignpictures.h"
 #include "screenshotdir.h"
 #include "windowsetup.h"
 #include "x11window.h"
@@ -234,6 +235,26 @@ void X11MainWindowTest::clipboardOwnerThatHangsNeverHoldsTheWindow()
     clickAside(paste);
     QTRY_COMPARE(page->pastedImages.size(), 3);
     QVERIFY(w.tabList().size() == 1 && QDir(clipboardDirPath()).isEmpty());
+    // TIFF and WebP pictures another program wrote: pasted as such or as a file named, opened.
+    const QString tiff = x.data.filePath("第一.tiff"), webp = x.data.filePath("第二.webp");
+    const QString tiffList = x.data.filePath("tiff.txt");
+    QVERIFY((writeForeignPicture(tiff, Qt::blue) + writeForeignPicture(webp, Qt::red)).isEmpty());
+    QVERIFY(FileSystem::writeBytes(tiffList, QUrl::fromLocalFile(tiff).toEncoded()));
+    int pasted = page->pastedImages.size();
+    for (const auto &[type, file] :
+         {std::pair("image/webp", webp), {"text/uri-list", tiffList}, {"image/tiff", tiff}}) {
+        offer(type, file);
+        clickAside(paste);
+        ++pasted;
+        QTRY_COMPARE(page->pastedImages.size(), pasted);
+        QVERIFY(
+            showsColour(page->pastedImages.last().toImage(), file == webp ? Qt::red : Qt::blue));
+    }
+    offer("image/webp", webp);
+    clickAside(open);
+    QTRY_VERIFY(
+        showsColour(w.currentTabItem()->canvas->currentPage()->background.toImage(), Qt::red));
+    QCOMPARE(ok.texts.size(), offers.size());
     // A copied picture file opens in a tab of its own.
     const QString uri = x.data.filePath("uri.txt");
     QVERIFY(FileSystem::writeBytes(uri, QUrl::fromLocalFile(picture).toEncoded()));

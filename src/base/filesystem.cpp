@@ -63,6 +63,21 @@ QString FileSystem::unreadableFileText(const QString &path)
     return path + QStringLiteral("读取失败，请检查文件是否存在或被占用");
 }
 
+QString FileSystem::unreadablePictureText(const QString &path)
+{
+    const QString text = QStringLiteral("读取") + path + QStringLiteral("失败");
+    PictureReader picture(path);
+    if (picture.status() != PictureReader::Unsupported)
+        return text;
+    return text + QStringLiteral("：") + unreadableFormatText(picture.format());
+}
+
+QString FileSystem::unreadableFormatText(const QByteArray &format)
+{
+    return QStringLiteral("本机无法读取") + PictureReader::formatName(format) +
+           QStringLiteral("格式的图片");
+}
+
 QString FileSystem::fileName(const QString &path)
 {
     return QFileInfo(path).fileName();
@@ -154,7 +169,7 @@ bool FileSystem::clipboardHasImage(const ClipboardContent &content)
     return false;
 }
 
-QImage FileSystem::clipboardImage(const ClipboardContent &content, QString *missing)
+QImage FileSystem::clipboardImage(const ClipboardContent &content, QString *problem)
 {
     if (content.hasImage())
         return content.image;
@@ -163,11 +178,14 @@ QImage FileSystem::clipboardImage(const ClipboardContent &content, QString *miss
             continue;
         const QString path = url.toLocalFile();
         if (resolveFilePath(path).isEmpty()) {
-            if (missing)
-                *missing = path;
+            if (problem)
+                *problem = unreadableFileText(path);
             return QImage();
         }
-        return PictureReader(path).read();
+        PictureReader picture(path);
+        if (problem && picture.status() == PictureReader::Unsupported)
+            *problem = unreadablePictureText(path);
+        return picture.read();
     }
     return QImage();
 }

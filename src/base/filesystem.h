@@ -26,6 +26,11 @@ public:
     static QString resolveFilePath(const QString &path);
     // What an open or a paste says of a file it cannot find or read.
     static QString unreadableFileText(const QString &path);
+    // What an open says of a picture file that does not decode: damaged, or of a format this
+    // machine has no reader for.
+    static QString unreadablePictureText(const QString &path);
+    // Why a picture of that format (Qt's name) cannot be read here.
+    static QString unreadableFormatText(const QByteArray &format);
     static QString fileName(const QString &path);
     static QString completeBaseName(const QString &path);
     static QString absolutePath(const QString &path);
@@ -42,9 +47,10 @@ public:
     // waiting on its owner).
     static bool clipboardHasOpenableFile(const ClipboardContent &content,
                                          const QStringList &suffixes);
-    // The picture, or that of the first picture file named; missing, when given, receives the
-    // path of that file when it is not there to read.
-    static QImage clipboardImage(const ClipboardContent &content, QString *missing = nullptr);
+    // The picture, or that of the first picture file named; problem, when given, receives what
+    // to tell of that file when it is not there to read or is of a format this machine cannot
+    // read.
+    static QImage clipboardImage(const ClipboardContent &content, QString *problem = nullptr);
     static bool clipboardHasImage(const ClipboardContent &content);
 
     static void removeFile(const QString &path);

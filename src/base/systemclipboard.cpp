@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "base/filesystem.h"
 #include "platform/x11clipboardsource.h"
 
 SystemClipboard::SystemClipboard(QObject *parent)
@@ -88,9 +89,11 @@ QString SystemClipboard::noAnswerText()
     return QStringLiteral("剪贴板没有响应，持有剪贴板内容的程序可能正忙，请稍后再试");
 }
 
-QString SystemClipboard::unreadablePictureText()
+QString SystemClipboard::unreadablePictureText(const QByteArray &format)
 {
-    return QStringLiteral("剪贴板中的图片无法读取：图片已损坏，或太大而内存不足");
+    return QStringLiteral("剪贴板中的图片无法读取：") +
+           (format.isEmpty() ? QStringLiteral("图片已损坏，或太大而内存不足")
+                             : FileSystem::unreadableFormatText(format));
 }
 
 void SystemClipboard::request(QObject *context, bool withImage, Done done)

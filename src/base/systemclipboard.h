@@ -41,7 +41,7 @@ public:
     static QString noAnswerText();
     // What they say when the clipboard names a picture that does not decode (damaged, or too
     // big for the memory there is): that is not an empty clipboard.
-    static QString unreadablePictureText();
+    static QString unreadablePictureText(const QByteArray &format = QByteArray());
 
 signals:
     // The clipboard may hold something else: the program copied, or another owner took it.

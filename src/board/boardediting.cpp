@@ -582,16 +582,17 @@ void BoardEditing::paste()
                     editHost()->showMessage(SystemClipboard::noAnswerText());
                 return;
             }
-            QString missing;
-            const QImage image = FileSystem::clipboardImage(content, &missing);
+            QString problem;
+            const QImage image = FileSystem::clipboardImage(content, &problem);
             // A decoded picture may still be too big for a pixmap.
             const QPixmap pixmap = QPixmap::fromImage(image);
             if (!pixmap.isNull())
                 pastePicture(pixmap);
-            else if (!missing.isEmpty() && editHost())
-                editHost()->showMessage(FileSystem::unreadableFileText(missing));
+            else if (!problem.isEmpty() && editHost())
+                editHost()->showMessage(problem);
             else if (FileSystem::clipboardHasImage(content) && editHost())
-                editHost()->showMessage(SystemClipboard::unreadablePictureText());
+                editHost()->showMessage(
+                    SystemClipboard::unreadablePictureText(content.unreadableFormat));
         });
 }
 

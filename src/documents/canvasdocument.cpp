@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "base/filesystem.h"
 #include "base/uimetrics.h"
 #include "canvas/canvas.h"
 #include "documents/documenthost.h"
@@ -64,7 +65,7 @@ PictureDocument *PictureDocument::open(DocumentHost *host, const QString &path,
 {
     const QImage image = read.isNull() ? readDocumentPicture(path, &ownSize) : read;
     if (image.isNull()) {
-        host->showMessage(QStringLiteral("读取") + path + QStringLiteral("失败"));
+        host->showMessage(FileSystem::unreadablePictureText(path));
         return nullptr;
     }
     auto *picture =

@@ -197,7 +197,8 @@ public:
         QImage page;
         QSize ownSize;
         int error = 0;
-        bool unreadable = false; // the picture did not decode
+        bool unreadable = false;     // the picture did not decode
+        QByteArray unreadableFormat; // offered in a format this machine cannot read
     };
     // The files found on the clipboard, then the saved picture; says so when there is neither.
     void openClipboardFiles(const QStringList &paths, const SavedPicture &picture);

@@ -93,6 +93,7 @@ void MainWindow::openFromClipboard()
             SavedPicture none;
             // A picture named but not decoded: told, and no file is written for it.
             none.unreadable = content.hasImage() && content.image.isNull();
+            none.unreadableFormat = content.unreadableFormat;
             const QString folder = clipboardDirPath();
             if (content.hasImage() && !none.unreadable && !FileSystem::dirExists(folder))
                 FileSystem::makeDir(folder);
@@ -138,7 +139,7 @@ void MainWindow::openClipboardFiles(const QStringList &paths, const SavedPicture
         showMessage(QStringLiteral("打开剪贴板文件失败：") +
                     FileSystem::writeErrorText(picture.error));
     else if (picture.unreadable)
-        showMessage(SystemClipboard::unreadablePictureText());
+        showMessage(SystemClipboard::unreadablePictureText(picture.unreadableFormat));
     else if (paths.isEmpty() && picture.path.isEmpty())
         showMessage(QStringLiteral("剪贴板内容为空"));
     openFiles(paths);

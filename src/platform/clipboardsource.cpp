@@ -1,5 +1,7 @@
 #include "platform/clipboardsource.h"
 
+#include <algorithm>
+
 #include <QImageReader>
 #include <QMimeData>
 
@@ -14,7 +16,10 @@ bool ClipboardContent::hasImage() const
         if (readable.contains(format.toLatin1()))
             return true;
     }
-    return false;
+    // A picture of ours that this machine cannot read is still a picture, told as such.
+    const auto &ours = PictureReader::mimeTypes();
+    return std::any_of(ours.begin(), ours.end(),
+                       [this](const auto &type) { return formats.contains(type.first); });
 }
 
 ClipboardContent ClipboardContent::fromMime(const QMimeData *mime, bool withImage)
@@ -38,11 +43,17 @@ ClipboardContent ClipboardContent::fromMime(const QMimeData *mime, bool withImag
     for (const auto &type : PictureReader::mimeTypes()) {
         if (!mime->hasFormat(type.first))
             continue;
+        if (!PictureReader::machineReads(type.second)) {
+            content.unreadableFormat = type.second;
+            continue;
+        }
         PictureReader picture(mime->data(type.first), type.second);
         content.image = picture.read();
         if (!content.image.isNull() || picture.status() == PictureReader::TooBig)
             break;
     }
+    if (!content.image.isNull())
+        content.unreadableFormat.clear();
     return content;
 }
 

@@ -15,8 +15,11 @@ struct ClipboardContent
     QStringList formats;
     QList<QUrl> urls;
     QImage image;
+    // Qt's name of a picture format offered that this machine has no reader for (when no other
+    // picture was read).
+    QByteArray unreadableFormat;
 
-    // A picture among the formats, in a format we can read.
+    // A picture among the formats, in a format we can read or open.
     bool hasImage() const;
     // Qt's data (the program holds the clipboard itself, or a platform that answers at once).
     // A picture another program gave is read only as PictureReader reads it.

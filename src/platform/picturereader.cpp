@@ -24,9 +24,15 @@ PictureReader::PictureReader(const QByteArray &bytes, const QByteArray &format)
 
 void PictureReader::start(QIODevice *device, const QByteArray &format)
 {
-    const QByteArray found = formatOf(device->peek(16));
-    if (found.isEmpty() || (!format.isEmpty() && format != found))
+    found = formatOf(device->peek(16));
+    if (found.isEmpty() || (!format.isEmpty() && format != found)) {
+        found.clear();
         return;
+    }
+    if (!machineReads(found)) {
+        state = Unsupported;
+        return;
+    }
     decoder.setDevice(device);
     decoder.setFormat(found);
     // Never another reader chosen by the content when this one refuses.
@@ -40,6 +46,18 @@ void PictureReader::start(QIODevice *device, const QByteArray &format)
 QImage PictureReader::read()
 {
     return state == Readable ? decoder.read() : QImage();
+}
+
+bool PictureReader::machineReads(const QByteArray &format)
+{
+    // Qt's plugins are looked up once; they do not come or go while the program runs.
+    static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    return formats.contains(format);
+}
+
+QString PictureReader::formatName(const QByteArray &format)
+{
+    return format == "webp" ? QStringLiteral("WebP") : QString::fromLatin1(format.toUpper());
 }
 
 const QList<QPair<QString, QByteArray>> &PictureReader::mimeTypes()

@@ -13,7 +13,9 @@
 class PictureReader
 {
 public:
-    enum Status { Readable, Unreadable, TooBig };
+    // Unsupported: one of our formats, but this machine's Qt has no reader for it (TIFF and WebP
+    // come with a plugin package of their own).
+    enum Status { Readable, Unreadable, TooBig, Unsupported };
     static constexpr qint64 maxPixels = qint64(16384) * 16384;
 
     // Only a regular file (or a resource, ":/...") is opened; a pipe or a device is never
@@ -31,11 +33,17 @@ public:
     QImageReader &reader() { return decoder; }
     // Null unless Readable and the decoding worked.
     QImage read();
+    // Qt's name of the format the content is in; empty when it is none of ours.
+    QByteArray format() const { return found; }
 
     // The clipboard types of the formats, PNG first, each with Qt's name of it.
     static const QList<QPair<QString, QByteArray>> &mimeTypes();
     // Qt's name of the format the bytes begin with; empty when it is none of ours.
     static QByteArray formatOf(const QByteArray &head);
+    // Whether this machine's Qt can decode the format (Qt's name).
+    static bool machineReads(const QByteArray &format);
+    // The format as a person knows it: "TIFF", "WebP".
+    static QString formatName(const QByteArray &format);
 
 private:
     void start(QIODevice *device, const QByteArray &format);
@@ -45,4 +53,5 @@ private:
     QImageReader decoder;
     Status state = Unreadable;
     QSize declared;
+    QByteArray found;
 };

@@ -201,6 +201,11 @@ bool X11ClipboardSource::Reader::serve(int serial, bool withImage, ClipboardCont
     for (const auto &type : PictureReader::mimeTypes()) {
         if (!content->formats.contains(type.first))
             continue;
+        // Nothing is asked of the owner for a picture that could not be read here.
+        if (!PictureReader::machineReads(type.second)) {
+            content->unreadableFormat = type.second;
+            continue;
+        }
         if (!convert(serial, atom(type.first), &data))
             return false;
         PictureReader picture(data, type.second);
@@ -214,6 +219,7 @@ bool X11ClipboardSource::Reader::serve(int serial, bool withImage, ClipboardCont
         QMetaObject::invokeMethod(
             to, [to, serial] { emit to->received(serial); }, Qt::QueuedConnection);
         content->image = picture.read();
+        content->unreadableFormat.clear();
         break;
     }
     return true;

@@ -187,7 +187,8 @@ void TestFileSystem::clipboardTests()
     picture.image = image;
     QCOMPARE(FileSystem::clipboardImage(picture).pixelColor(0, 0), QColor(Qt::red));
 
-    QVERIFY(!FileSystem::clipboardHasOpenableFile({QStringList{"text/plain"}, {}, {}}, {"png"}));
+    QVERIFY(
+        !FileSystem::clipboardHasOpenableFile({QStringList{"text/plain"}, {}, {}, {}}, {"png"}));
     QVERIFY(!FileSystem::clipboardHasImage(ClipboardContent()));
 }
 

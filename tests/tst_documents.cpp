@@ -811,7 +811,8 @@ void TestDocuments::picturesThisMachineCannotRead()
         again.setProcessEnvironment(env);
         again.start(QCoreApplication::applicationFilePath(), {QTest::currentTestFunction()});
         QVERIFY(again.waitForFinished(120000));
-        QVERIFY2(again.exitCode() == 0, again.readAllStandardOutput().constData());
+        QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0,
+                 again.readAllStandardOutput().constData());
         return;
     }
     const QString tiff = dir->filePath("第一.tiff"), webp = dir->filePath("第二.webp");

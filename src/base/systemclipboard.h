@@ -39,8 +39,9 @@ public:
 
     // What a paste or an open says when the clipboard did not answer.
     static QString noAnswerText();
-    // What they say when the clipboard names a picture that does not decode (damaged, or too
-    // big for the memory there is): that is not an empty clipboard.
+    // What they say when the clipboard names a picture that does not decode (damaged, too big
+    // for the memory there is, or of a format this machine cannot read): that is not an empty
+    // clipboard.
     static QString unreadablePictureText(const QByteArray &format = QByteArray());
 
 signals:

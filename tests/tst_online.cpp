@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScreen>
 
 #include "base/filesystem.h"
 #include "base/globals.h"
@@ -16,6 +18,7 @@
 #include "online/upgradewidget.h"
 
 #include "boxanswerer.h"
+#include "fakes.h"
 #include "localhttpserver.h"
 #include "windowsetup.h"
 
@@ -98,6 +101,7 @@ class OnlineTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_elsewhere; // outside the data folder: a picture and a pipe
     std::unique_ptr<Server> m_server;
     std::unique_ptr<Advertise> m_ad;
     double m_version = 7.22;
@@ -161,6 +165,8 @@ class OnlineTest : public QObject
                 told = box->windowTitle() +
                        (box->textFormat() == Qt::PlainText ? " (plain): " : " (rich): ") +
                        box->text();
+                if (!box->screen()->availableGeometry().contains(box->frameGeometry()))
+                    told += " (past the screen)";
                 box->accept();
             }
         });
@@ -172,6 +178,13 @@ class OnlineTest : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        QImage secret(64, 48, QImage::Format_RGB32);
+        secret.fill(Qt::red);
+        QVERIFY(secret.save(m_elsewhere.filePath("secret.png")));
+        QCOMPARE(::mkfifo(QFile::encodeName(m_elsewhere.filePath("pipe")), 0600), 0);
+    }
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -375,14 +388,38 @@ private slots:
             "linked, shown, 60 s", cached);
         row("showtime min", ad, {{query, adJson({{"showtime", -2147483647 - 1}})}},
             "linked, shown, closable", cached);
-        // The server's own list file, then a failure, would still reach the updater.
-        for (const char *name : {"./upgrade.ini", "upgrade.ini/."})
-            row(name, up,
+        // The server's own list file, then a failure, would still reach the updater; at a NUL
+        // the file system ends the name.
+        const QStringList ownList{"./upgrade.ini", "upgrade.ini/.",
+                                  QStringLiteral("upgrade.ini\0.bin"), "a\x1b[2J.dll"};
+        for (const QString &name : ownList)
+            row(qPrintable(QString(name).replace(QChar(0), "NUL").replace(QChar(27), "ESC")), up,
                 {{list, upgradeInfo({name, "b.dll"})}, {"/upgrade02/b.dll", Server::status(404)}},
                 interrupted, pending);
         const Reply linked = adJson({{"sinfo", link}, {"close", 1}});
         row("file link in the message", "start", {{query, linked}}, "墨岚白板消息 (plain): " + link,
             {});
+        // A long message is cut to fit the screen, by its characters or its lines.
+        QString lines;
+        for (int i = 1; lines.size() < 200000; ++i)
+            lines += QString("第%1行\n").arg(i);
+        const QString box = "墨岚白板消息 (plain): ", ink = QString(QChar(0x58a8));
+        row("long message", "start", {{query, adJson({{"sinfo", ink.repeated(200000)}})}},
+            box + ink.repeated(300) + "……", {});
+        row("message of many lines", "start", {{query, adJson({{"sinfo", lines}, {"close", 1}})}},
+            box + lines.section('\n', 0, 9) + "……", {});
+        // Only a raster picture is shown: a drawing could show or wait on any file.
+        for (const char *file : {"secret.png", "pipe"})
+            row(qPrintable(QString("drawing naming ") + file), ad,
+                {{"/img.png", Server::ok(drawingNaming(m_elsewhere.filePath(file)))}}, "linked",
+                {});
+        row("drawing in the cache", "cached",
+            {{query, adJson({{"w", 64}, {"h", 48}})}, {"/img.png", Server::status(404)}}, "linked",
+            cached);
+        row("JPEG of 100 scans", ad, {{"/img.png", Server::ok(jpegOfScans(100, 40))}},
+            "linked, shown, 2 s", cached);
+        row("JPEG of endless scans", ad, {{"/img.png", Server::ok(jpegOfScans(20000, 4096))}},
+            "linked", {});
         for (const char *nv : {"nan", "inf"})
             row(nv, up, {{list, upgradeInfo({"a.dll"}, nv)}}, stop + "当前程序为最新版", pending);
     }
@@ -395,7 +432,15 @@ private slots:
         QFETCH(QStringList, left);
         if (freeBytes != 0)
             m_freeBytes = [freeBytes](const QString &) { return freeBytes; };
-        if (service == "advertise")
+        if (service == "cached") {
+            // As an earlier build kept a drawing, fresh and of the announced size.
+            const QByteArray downtime = R"({"downtime": 1700000000000})";
+            QVERIFY(FileSystem::writeBytes(adJsonFilePath(), downtime.toBase64()) &&
+                    FileSystem::writeBytes(
+                        adImageFilePath(),
+                        drawingNaming(m_elsewhere.filePath("secret.png")).toBase64()));
+        }
+        if (service == "advertise" || service == "cached")
             makeAdvertise();
         for (const auto &reply : qAsConst(replies))
             m_server->set(reply.first, reply.second);
@@ -404,9 +449,9 @@ private slots:
                     FileSystem::writeBytes(upgradeDirPath() + "/pending", "from before"));
         const qint64 start = resetPeakMemory();
 
-        const QString shown = service == "advertise" ? runAdvertiseAndTell()
-                              : service == "upgrade" ? runUpgrade()
-                                                     : startAndTell();
+        const QString shown = service == "upgrade" ? runUpgrade()
+                              : service == "start" ? startAndTell()
+                                                   : runAdvertiseAndTell();
         const qint64 growth = residentBytes("VmHWM") - start;
         QVERIFY2(start > 0 && growth < 100 * 1000 * 1000, qPrintable(QString::number(growth)));
         QCOMPARE(shown, told);

@@ -322,11 +322,6 @@ void FileSystem::base64EncodeFile(const QString &path)
     writeBytes(path, readAll(path).toBase64());
 }
 
-QImage FileSystem::loadBase64Image(const QString &path)
-{
-    return QImage::fromData(QByteArray::fromBase64(readAll(path)));
-}
-
 bool FileSystem::savePicture(const QImage &image, const QString &path, const char *format,
                              const std::atomic_bool *stop, int *error)
 {

@@ -74,7 +74,6 @@ public:
     static QList<QByteArray> readLines(const QString &path);
     static QStringList readTrimmedLines(const QString &path);
     static void base64EncodeFile(const QString &path);
-    static QImage loadBase64Image(const QString &path);
     // Saves a picture as "PNG" (lossless, with the default compression) or "JPG" (quality 100),
     // as a whole file. A stop set meanwhile ends the save (false, nothing written). error, when
     // given, receives why a save failed (an errno value, 0 when the disk was not the cause).

@@ -1,13 +1,11 @@
 #include "online/advertise.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -20,24 +18,29 @@
 
 #include "base/filesystem.h"
 #include "base/paths.h"
+#include "platform/picturereader.h"
 
 namespace {
 
 constexpr qint64 dayMs = 86400000;
 
-// Reads the picture's size before decoding it, so that a hostile server cannot make us
-// decode a huge one.
+// Only a raster picture, its size read before it is decoded: a drawing could show or wait on
+// any file of the machine, and a huge picture would take the memory.
 QImage decodePicture(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > Advertise::maxPictureSide ||
+    PictureReader picture(bytes);
+    const QSize size = picture.size();
+    if (picture.status() != PictureReader::Readable || size.width() > Advertise::maxPictureSide ||
         size.height() > Advertise::maxPictureSide)
         return QImage();
-    return reader.read();
+    return picture.read();
+}
+
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
+           c == QLatin1Char('\f') || c == QChar(0x85) || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
 }
 
 // Numbers may come as JSON numbers or as text.
@@ -214,7 +217,7 @@ void Advertise::parseAdvertisement(const QJsonObject &object)
     const QString message = object.value(QStringLiteral("sinfo")).toString().trimmed();
     const int close = intValue(object.value(QStringLiteral("close")));
     if (!message.isEmpty()) {
-        emit hasMessage(message, close != 0);
+        emit hasMessage(messageText(message), close != 0);
         if (close != 0)
             return;
     }
@@ -227,6 +230,19 @@ void Advertise::parseAdvertisement(const QJsonObject &object)
     } else {
         requestImage(source);
     }
+}
+
+QString Advertise::messageText(const QString &text)
+{
+    int end = 0;
+    for (int lines = 1; end < text.size() && end < maxMessageChars; ++end)
+        if (isLineBreak(text.at(end)) && ++lines > maxMessageLines)
+            break;
+    if (end == text.size())
+        return text;
+    if (text.at(end).isLowSurrogate()) // never half a character
+        --end;
+    return text.left(end) + QStringLiteral("……");
 }
 
 QImage Advertise::validCachedImage(int savedays, int w, int h) const

@@ -34,6 +34,11 @@ public:
     static constexpr int maxPictureSide = 4096;
     // The countdown before the panel may be closed, whatever the server asks for.
     static constexpr int maxShowSeconds = 60;
+    // The server's message as it is shown: its box must fit the screen, so a longer one is cut
+    // to this many characters and lines, and marked "……".
+    static constexpr int maxMessageChars = 300;
+    static constexpr int maxMessageLines = 10;
+    static QString messageText(const QString &text);
 
     bool hasServer() const { return !queryUrl.isEmpty(); }
     bool isBusy() const { return queryReply || imageReply; }

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QStorageInfo>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "base/filesystem.h"
@@ -21,6 +22,11 @@
 #include "platform/wholefile.h"
 
 namespace {
+
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control;
+}
 
 const QString cannotConnect =
     QStringLiteral("无法连接到升级服务器，服务器升级信息配置错误或网络无法连接");
@@ -98,9 +104,10 @@ bool UpgradeWidget::startDetached(const QString &program, const QStringList &arg
 
 QString UpgradeWidget::targetPath(const QString &folder, const QString &name)
 {
-    // "|" separates the names in the list file the updater reads.
+    // "|" separates the names in the list file the updater reads; the file system ends a name at
+    // a NUL, so "upgrade.ini\0.bin" would be written as the list file itself.
     if (name.isEmpty() || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('|')) ||
-        QDir::isAbsolutePath(name))
+        QDir::isAbsolutePath(name) || std::any_of(name.begin(), name.end(), isControl))
         return QString();
     const QStringList segments = name.split(QLatin1Char('/'));
     for (const QString &segment : segments)

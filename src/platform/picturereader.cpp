@@ -20,6 +20,11 @@ PictureReader::PictureReader(const QByteArray &bytes, const QByteArray &format)
     buffer.setData(bytes);
     if (buffer.open(QIODevice::ReadOnly))
         start(&buffer, format);
+    // Each scan of a progressive JPEG is a pass over the whole picture: a few bytes of one can
+    // hold the decoder for minutes. Every scan starts with this marker, which the coded data
+    // never holds.
+    if (state == Readable && found == "jpeg" && bytes.count("\xff\xda") > maxJpegScans)
+        state = Unreadable;
 }
 
 void PictureReader::start(QIODevice *device, const QByteArray &format)

@@ -17,6 +17,9 @@ public:
     // come with a plugin package of their own).
     enum Status { Readable, Unreadable, TooBig, Unsupported };
     static constexpr qint64 maxPixels = qint64(16384) * 16384;
+    // A JPEG in memory with more scans is not decoded (a camera's has one, a progressive one
+    // about ten).
+    static constexpr int maxJpegScans = 100;
 
     // Only a regular file (or a resource, ":/...") is opened; a pipe or a device is never
     // waited on.

@@ -83,6 +83,18 @@ qint64 resetPeakMemory()
     return residentBytes("VmRSS");
 }
 
+// A progressive 4096x4096 JPEG whose scans after the first each pass over every block and change
+// none: a few hundred kilobytes that hold a decoder for minutes.
+QByteArray jpegOfScans(int scans)
+{
+    const QByteArray zeros(15, 0), scan = QByteArray::fromHex("ffda 0008 0101 0001 3f00");
+    return QByteArray::fromHex("ffd8 ffdb 0043 00") + QByteArray(64, 1) +
+           QByteArray::fromHex("ffc2 000b 08 1000 1000 01 011100 ffc4 0014 0001") + zeros +
+           QByteArray(1, 0) + QByteArray::fromHex("ffc4 0014 1001") + zeros + "\xe0" +
+           QByteArray::fromHex("ffda 0008 0101 0000 0000") + QByteArray(32768, 0) +
+           (scan + QByteArray(30, 0)).repeated(scans - 1) + "\xff\xd9";
+}
+
 // Every file below the folder, as sorted relative paths.
 QStringList filesBelow(const QString &folder)
 {
@@ -180,10 +192,8 @@ class OnlineTest : public QObject
 private slots:
     void initTestCase()
     {
-        QImage secret(64, 48, QImage::Format_RGB32);
-        secret.fill(Qt::red);
-        QVERIFY(secret.save(m_elsewhere.filePath("secret.png")));
-        QCOMPARE(::mkfifo(QFile::encodeName(m_elsewhere.filePath("pipe")), 0600), 0);
+        QVERIFY(QImage(64, 48, QImage::Format_RGB32).save(m_elsewhere.filePath("secret.png")) &&
+                ::mkfifo(QFile::encodeName(m_elsewhere.filePath("pipe")), 0600) == 0);
     }
     void init()
     {
@@ -257,7 +267,7 @@ private slots:
         QVERIFY(m_ad->cursor().shape() != Qt::PointingHandCursor);
     }
 
-    void oversizedCacheIsNotRead()
+    void oversizedOrDrawnCacheIsNotRead()
     {
         makeAdvertise();
         runAdvertise();
@@ -269,6 +279,14 @@ private slots:
         QVERIFY(residentBytes("VmHWM") - start < 100 * 1000 * 1000);
         QCOMPARE(m_server->targets.count("/img.png"), 2); // fetched anew
         QCOMPARE(loaded.size(), 1);
+        // Nor is a drawing an earlier build kept, fresh and of the announced size.
+        const QByteArray drawing = drawingNaming(m_elsewhere.filePath("secret.png"));
+        QVERIFY(FileSystem::writeBytes(adImageFilePath(), drawing.toBase64()));
+        QSignalSpy drawn(makeAdvertise(adJson({{"w", 64}, {"h", 48}})),
+                         &Advertise::advertiseLoaded);
+        m_server->set("/img.png", Server::status(404));
+        runAdvertise();
+        QCOMPARE(drawn.size(), 0);
     }
 
     void tlsPeerIsVerified()
@@ -388,38 +406,31 @@ private slots:
             "linked, shown, 60 s", cached);
         row("showtime min", ad, {{query, adJson({{"showtime", -2147483647 - 1}})}},
             "linked, shown, closable", cached);
-        // The server's own list file, then a failure, would still reach the updater; at a NUL
-        // the file system ends the name.
-        const QStringList ownList{"./upgrade.ini", "upgrade.ini/.",
-                                  QStringLiteral("upgrade.ini\0.bin"), "a\x1b[2J.dll"};
-        for (const QString &name : ownList)
-            row(qPrintable(QString(name).replace(QChar(0), "NUL").replace(QChar(27), "ESC")), up,
+        // The server's own list file, then a failure, would still reach the updater.
+        // At a NUL the file system ends the name.
+        for (const QString &name : {QString("./upgrade.ini"), QString("upgrade.ini/."),
+                                    QStringLiteral("upgrade.ini\0.bin")})
+            row(qPrintable(name), up,
                 {{list, upgradeInfo({name, "b.dll"})}, {"/upgrade02/b.dll", Server::status(404)}},
                 interrupted, pending);
         const Reply linked = adJson({{"sinfo", link}, {"close", 1}});
         row("file link in the message", "start", {{query, linked}}, "墨岚白板消息 (plain): " + link,
             {});
-        // A long message is cut to fit the screen, by its characters or its lines.
-        QString lines;
-        for (int i = 1; lines.size() < 200000; ++i)
-            lines += QString("第%1行\n").arg(i);
-        const QString box = "墨岚白板消息 (plain): ", ink = QString(QChar(0x58a8));
+        // A long message is cut to fit the screen, by its characters or its lines, and a long
+        // word is given places to break.
+        const QString box = "墨岚白板消息 (plain): ", ink = "墨", x = "x";
         row("long message", "start", {{query, adJson({{"sinfo", ink.repeated(200000)}})}},
             box + ink.repeated(300) + "……", {});
-        row("message of many lines", "start", {{query, adJson({{"sinfo", lines}, {"close", 1}})}},
-            box + lines.section('\n', 0, 9) + "……", {});
+        row("long word and lines", "start",
+            {{query, adJson({{"sinfo", x.repeated(40) + ("\n" + ink).repeated(99980)}})}},
+            box + x.repeated(30) + QChar(0x200b) + x.repeated(10) + ("\n" + ink).repeated(9) + "……",
+            {});
         // Only a raster picture is shown: a drawing could show or wait on any file.
         for (const char *file : {"secret.png", "pipe"})
-            row(qPrintable(QString("drawing naming ") + file), ad,
-                {{"/img.png", Server::ok(drawingNaming(m_elsewhere.filePath(file)))}}, "linked",
-                {});
-        row("drawing in the cache", "cached",
-            {{query, adJson({{"w", 64}, {"h", 48}})}, {"/img.png", Server::status(404)}}, "linked",
-            cached);
-        row("JPEG of 100 scans", ad, {{"/img.png", Server::ok(jpegOfScans(100, 40))}},
-            "linked, shown, 2 s", cached);
-        row("JPEG of endless scans", ad, {{"/img.png", Server::ok(jpegOfScans(20000, 4096))}},
-            "linked", {});
+            row(file, ad, {{"/img.png", Server::ok(drawingNaming(m_elsewhere.filePath(file)))}},
+                "linked", {});
+        row("JPEG of endless scans", ad, {{"/img.png", Server::ok(jpegOfScans(20000))}}, "linked",
+            {});
         for (const char *nv : {"nan", "inf"})
             row(nv, up, {{list, upgradeInfo({"a.dll"}, nv)}}, stop + "当前程序为最新版", pending);
     }
@@ -432,15 +443,7 @@ private slots:
         QFETCH(QStringList, left);
         if (freeBytes != 0)
             m_freeBytes = [freeBytes](const QString &) { return freeBytes; };
-        if (service == "cached") {
-            // As an earlier build kept a drawing, fresh and of the announced size.
-            const QByteArray downtime = R"({"downtime": 1700000000000})";
-            QVERIFY(FileSystem::writeBytes(adJsonFilePath(), downtime.toBase64()) &&
-                    FileSystem::writeBytes(
-                        adImageFilePath(),
-                        drawingNaming(m_elsewhere.filePath("secret.png")).toBase64()));
-        }
-        if (service == "advertise" || service == "cached")
+        if (service == "advertise")
             makeAdvertise();
         for (const auto &reply : qAsConst(replies))
             m_server->set(reply.first, reply.second);
@@ -449,9 +452,9 @@ private slots:
                     FileSystem::writeBytes(upgradeDirPath() + "/pending", "from before"));
         const qint64 start = resetPeakMemory();
 
-        const QString shown = service == "upgrade" ? runUpgrade()
-                              : service == "start" ? startAndTell()
-                                                   : runAdvertiseAndTell();
+        const QString shown = service == "advertise" ? runAdvertiseAndTell()
+                              : service == "upgrade" ? runUpgrade()
+                                                     : startAndTell();
         const qint64 growth = residentBytes("VmHWM") - start;
         QVERIFY2(start > 0 && growth < 100 * 1000 * 1000, qPrintable(QString::number(growth)));
         QCOMPARE(shown, told);

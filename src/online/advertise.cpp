@@ -13,6 +13,7 @@
 #include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,6 +42,28 @@ bool isLineBreak(QChar c)
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
            c == QLatin1Char('\f') || c == QChar(0x85) || c == QChar::LineSeparator ||
            c == QChar::ParagraphSeparator;
+}
+
+// A box cuts off what it cannot break, a long word or link and the cut's mark with it: no run
+// without a place to break a line is left longer than this many characters.
+QString withLineBreaks(const QString &text)
+{
+    constexpr int longestRun = 30;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    QString broken;
+    int run = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        breaks.setPosition(i);
+        if (breaks.isAtBoundary() || isLineBreak(text.at(i))) {
+            run = 0;
+        } else if (run >= longestRun && !text.at(i).isLowSurrogate()) {
+            broken += QChar(0x200b); // zero width space
+            run = 0;
+        }
+        broken += text.at(i);
+        ++run;
+    }
+    return broken;
 }
 
 // Numbers may come as JSON numbers or as text.
@@ -239,10 +262,10 @@ QString Advertise::messageText(const QString &text)
         if (isLineBreak(text.at(end)) && ++lines > maxMessageLines)
             break;
     if (end == text.size())
-        return text;
+        return withLineBreaks(text);
     if (text.at(end).isLowSurrogate()) // never half a character
         --end;
-    return text.left(end) + QStringLiteral("……");
+    return withLineBreaks(text.left(end)) + QStringLiteral("……");
 }
 
 QImage Advertise::validCachedImage(int savedays, int w, int h) const

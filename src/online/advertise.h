@@ -35,7 +35,7 @@ public:
     // The countdown before the panel may be closed, whatever the server asks for.
     static constexpr int maxShowSeconds = 60;
     // The server's message as it is shown: its box must fit the screen, so a longer one is cut
-    // to this many characters and lines, and marked "……".
+    // to this many characters and lines, and marked "……"; a long word is given places to break.
     static constexpr int maxMessageChars = 300;
     static constexpr int maxMessageLines = 10;
     static QString messageText(const QString &text);

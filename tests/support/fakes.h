@@ -18,30 +18,6 @@ inline QByteArray drawingNaming(const QString &file)
            QFile::encodeName(file) + "'/></svg>";
 }
 
-// A grey progressive JPEG of side x side pixels and so many scans, each after the first passing
-// over every block without changing one: a few hundred kilobytes that keep a decoder busy for
-// minutes.
-inline QByteArray jpegOfScans(int scans, int side)
-{
-    const auto segment = [](char marker, const QByteArray &body) {
-        const int length = body.size() + 2;
-        return QByteArray("\xff") + marker + char(length >> 8) + char(length & 0xff) + body;
-    };
-    const QByteArray sides = QByteArray() + char(side >> 8) + char(side & 0xff);
-    const int blocks = (side + 7) / 8 * ((side + 7) / 8), runs = (blocks + 16383) / 16384;
-    QByteArray jpeg = "\xff\xd8" + segment('\xdb', QByteArray(1, 0) + QByteArray(64, 1)) +
-                      segment('\xc2', "\x08" + sides + sides + QByteArray("\x01\x01\x11\x00", 4));
-    // One code of one bit each: a DC difference of 0, and a run of 16384 empty blocks.
-    jpeg += segment('\xc4', QByteArray("\x00\x01", 2) + QByteArray(16, 0));
-    jpeg += segment('\xc4', "\x10\x01" + QByteArray(15, 0) + "\xe0");
-    jpeg += segment('\xda', QByteArray("\x01\x01\x00\x00\x00\x00", 6)) +
-            QByteArray((blocks + 7) / 8, 0);
-    for (int i = 1; i < scans; ++i)
-        jpeg += segment('\xda', QByteArray("\x01\x01\x00\x01\x3f\x00", 6)) +
-                QByteArray((runs * 15 + 7) / 8, 0);
-    return jpeg + "\xff\xd9";
-}
-
 // Records every toolbar call as "name" or "name:arg".
 class FakeToolBar : public ToolBarPort
 {

@@ -422,8 +422,9 @@ private slots:
         row("long message", "start", {{query, adJson({{"sinfo", ink.repeated(200000)}})}},
             box + ink.repeated(300) + "……", {});
         row("long word and lines", "start",
-            {{query, adJson({{"sinfo", x.repeated(40) + ("\n" + ink).repeated(99980)}})}},
-            box + x.repeated(30) + QChar(0x200b) + x.repeated(10) + ("\n" + ink).repeated(9) + "……",
+            {{query, adJson({{"sinfo", x.repeated(40) + ("\r\n" + ink).repeated(66650)}})}},
+            box + x.repeated(30) + QChar(0x200b) + x.repeated(10) + ("\r\n" + ink).repeated(9) +
+                "……",
             {});
         // Only a raster picture is shown: a drawing could show or wait on any file.
         for (const char *file : {"secret.png", "pipe"})

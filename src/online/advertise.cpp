@@ -37,10 +37,10 @@ QImage decodePicture(const QByteArray &bytes)
     return picture.read();
 }
 
+// What a box breaks a line at ("\r\n" being one break).
 bool isLineBreak(QChar c)
 {
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
-           c == QLatin1Char('\f') || c == QChar(0x85) || c == QChar::LineSeparator ||
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
            c == QChar::ParagraphSeparator;
 }
 
@@ -258,9 +258,11 @@ void Advertise::parseAdvertisement(const QJsonObject &object)
 QString Advertise::messageText(const QString &text)
 {
     int end = 0;
-    for (int lines = 1; end < text.size() && end < maxMessageChars; ++end)
-        if (isLineBreak(text.at(end)) && ++lines > maxMessageLines)
+    for (int lines = 1; end < text.size() && end < maxMessageChars; ++end) {
+        const bool crlf = end > 0 && text.midRef(end - 1, 2) == QLatin1String("\r\n");
+        if (!crlf && isLineBreak(text.at(end)) && ++lines > maxMessageLines)
             break;
+    }
     if (end == text.size())
         return withLineBreaks(text);
     if (text.at(end).isLowSurrogate()) // never half a character
